@@ -1,0 +1,73 @@
+// engine.h - the expression engine: registers, slots, error codes, preparation,
+// reduction and the function step.
+//
+// All state is global and exists once. An entered line goes through
+// PrepareExpression, then (with ErrorCode still 0) ReduceExpression; the result
+// is the value of the slot SlotCounter names.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/fixed_string.h"
+#include "engine/real.h"
+
+constexpr int LineCapacity = 50;  // InputLine, PreviousLine, ExpressionText
+// The coded string has room for the longest coded form of a 38-character line:
+// an implicit "*" after every character, and the wrapping parentheses.
+constexpr int WorkCapacity = 80;
+constexpr int RegisterCount = 26;
+constexpr uint8_t FirstSlotCode = 124;
+constexpr uint8_t LastSlotCode = 254;
+constexpr int SlotCount = LastSlotCode - FirstSlotCode + 1;  // 131
+
+using LineString = FixedString<LineCapacity>;
+using WorkText = FixedString<WorkCapacity>;
+
+extern Real RegisterFile[RegisterCount];  // 'A' .. 'Z'
+extern Real SlotTable[SlotCount];         // slot code k lives at SlotTable[k - 124]
+extern uint16_t SlotCounter;
+extern WorkText WorkString;
+extern WorkText GroupText;
+extern LineString ExpressionText;
+extern char TargetRegister;  // ' ' or 'A' .. 'Y'
+extern Real AngleFactor;
+extern Real RangeLimit;
+extern uint16_t ErrorCode;
+
+// Error codes raised by the engine (their messages: ErrorMessage).
+enum : uint16_t {
+  ErrorParentheses = 1,
+  ErrorDivisionByZero = 2,
+  ErrorLnDomain = 3,
+  ErrorTanDomain = 4,
+  ErrorLogDomain = 5,
+  ErrorArcSinDomain = 7,
+  ErrorArcCosDomain = 8,
+  ErrorInvalidDomain = 11,
+  ErrorOverflow = 13,
+  ErrorOutOfRange = 14,
+  ErrorInvalidOperation = 15,
+  ErrorUnknownCharacter = 16,
+  ErrorOperands = 20,
+  ErrorNumericSequence = 21,
+};
+
+// The message row of an error code (with its two leading blanks), or null for a
+// code without one.
+const char* ErrorMessage(uint16_t code);
+
+Real& RegisterOf(char letter);  // 'A' .. 'Z'
+void ClearRegisters();
+void ResetSlots();
+uint8_t NewSlot();
+Real& SlotValue(uint8_t code);
+
+void ComputeRangeLimit();  // RangeLimit := e^80
+void PrepareExpression();
+void ReduceExpression();
+void ApplyFunctionWord(uint16_t position);
+bool SumExceedsLimit(Real a, Real b, Real limit);
+uint16_t FirstPosition(uint16_t p, uint16_t q);
+
+// The value of the evaluation that has just ended without error.
+Real ResultOfEvaluation();

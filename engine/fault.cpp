@@ -1,0 +1,11 @@
+// fault.cpp - raising a run-time error through the trap in force.
+#include "engine/fault.h"
+
+uint16_t RunErrorCode = 0;
+FaultTrap* FaultTrapInForce = nullptr;
+
+void RaiseRunError(uint16_t code) {
+  RunErrorCode = code;
+  if (FaultTrapInForce == nullptr) FatalRunError(code);
+  SpringFaultTrap(*FaultTrapInForce);
+}

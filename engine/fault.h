@@ -1,0 +1,23 @@
+// fault.h - run-time errors of the number type and the handler in force.
+//
+// Real arithmetic that cannot deliver a result (an overflow, say) calls
+// RaiseRunError, which records the code and springs the trap in force. The codes
+// are those of the run-time support: 205 floating-point overflow, 206 underflow,
+// 207 invalid floating-point operation, 200 division by zero, 204 a malformed
+// coded expression (the reducer's defensive checks).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+constexpr uint16_t RunErrorDivisionByZero = 200;
+constexpr uint16_t RunErrorMalformedExpression = 204;
+constexpr uint16_t RunErrorOverflow = 205;
+constexpr uint16_t RunErrorUnderflow = 206;
+constexpr uint16_t RunErrorInvalidOperation = 207;
+
+extern uint16_t RunErrorCode;          // 0: no run-time error pending
+extern FaultTrap* FaultTrapInForce;  // null: a run-time error ends the program
+
+[[noreturn]] void RaiseRunError(uint16_t code);

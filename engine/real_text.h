@@ -1,0 +1,26 @@
+// real_text.h - decimal text to Real and Real to the calculator's two number forms.
+#pragma once
+
+#include "engine/real.h"
+
+// Converts a well-formed literal (one or more digits, optionally "." and one or
+// more digits; the caller checks the form) to the nearest Real, however many
+// digits it has. A value above the largest magnitude raises run-time error 205.
+Real RealFromDecimal(const char* text, int length);
+
+constexpr int ScientificWidth = 17;
+constexpr int SignificantDigits = 11;
+constexpr int MaxFixedWidth = 60;  // room for any fixed form of any Real
+
+// The 17-character scientific form: sign or blank, d.dddddddddd, "E", sign, two
+// exponent digits. Rounded from the exact decimal expansion, ties away from zero.
+void FormatScientific(Real x, char out[ScientificWidth]);
+
+// The fixed form with the given decimals (above 11 taken as 11), rounded at that
+// decimal or at the 11th significant digit, whichever comes first. Returns the
+// number of characters written (no terminator).
+int FormatFixed(Real x, int decimals, char* out);
+
+// The decimals rule of the result row: -1 means "none" (scientific form), else
+// the number of decimals for FormatFixed.
+int ResultDecimals(Real x);

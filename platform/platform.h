@@ -1,0 +1,144 @@
+// platform.h - the one interface between Zentrox and the PC it runs on.
+//
+// Everything outside platform/ includes this header and nothing else of the
+// platform. Two implementations exist: platform/dos (the real machine: software
+// interrupts, video memory, ports, the x87) and platform/pc (a simulated PC for
+// the host build and its tests). platform/console.cpp, the text console, is
+// shared by both and built on the machine services below.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fault_trap.h"
+
+// ---------------------------------------------------------------------------
+// Machine services
+
+// The registers of a software interrupt, loaded before it is raised and read
+// back, flags included, afterwards.
+struct Registers {
+  uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
+};
+
+constexpr uint16_t CarryFlag = 0x0001;
+constexpr uint16_t ZeroFlag = 0x0040;
+constexpr uint16_t InterruptFlag = 0x0200;
+
+// A real-mode address as an interrupt vector holds it.
+struct FarPointer {
+  uint16_t Offset;
+  uint16_t Segment;
+};
+
+// Loads every register of regs (ds and es included), raises the interrupt,
+// and stores every register and the flags back into regs.
+void RaiseInterrupt(uint8_t number, Registers& regs);
+
+uint8_t ReadFarByte(uint16_t segment, uint16_t offset);
+uint16_t ReadFarWord(uint16_t segment, uint16_t offset);
+void WriteFarWord(uint16_t segment, uint16_t offset, uint16_t value);
+// Block moves of 16-bit words between far memory and the program's own data.
+void CopyWordsFromFar(uint16_t segment, uint16_t offset, uint16_t* words, uint16_t count);
+void CopyWordsToFar(uint16_t segment, uint16_t offset, const uint16_t* words, uint16_t count);
+
+uint8_t ReadPort(uint16_t port);
+void DisableInterrupts();
+void EnableInterrupts();
+
+// ---------------------------------------------------------------------------
+// DOS services
+
+FarPointer GetVector(uint8_t number);              // INT 21h AH=35h
+void SetVector(uint8_t number, FarPointer handler);  // INT 21h AH=25h
+[[noreturn]] void Terminate(uint8_t exitCode);     // INT 21h AH=4Ch
+// Puts back the vectors the start-up code took over, frees the environment
+// block and stays resident keeping only the resident part of the program
+// (code, data, both screen buffers, the calculator's stack). INT 21h AH=31h.
+[[noreturn]] void TerminateAndStayResident(uint8_t exitCode);
+
+// The program's parameters: words of the command tail separated by characters
+// up to 20h. ParameterText copies word n (1-based; empty when absent) and
+// returns its length, cut to capacity.
+int ParameterCount();
+int ParameterText(int n, char* text, int capacity);
+
+// Standard input and output of the batch programs (INT 21h AH=3Fh and 40h on
+// handles 0 and 1). ReadStandardInput returns 0 at the end of input.
+int ReadStandardInput(char* buffer, int capacity);
+void WriteStandardOutput(const char* text, int length);
+void WriteStandardError(const char* text, int length);
+
+// A run-time error with no trap in force: reports the code and ends the program.
+[[noreturn]] void FatalRunError(uint16_t code);
+
+// ---------------------------------------------------------------------------
+// The keyboard hook's entry
+//
+// The platform owns the entry stub of the keyboard hook (INT 16h). It saves the
+// caller's registers, runs KeyboardHook on the calculator's own stack, and
+// returns to the caller with the registers and flags that KeyboardHook left in
+// caller. KeyboardHook itself is portable (resident/).
+void KeyboardHook(Registers& caller);
+FarPointer KeyboardHookEntry();  // the address to put into vector 16h
+constexpr int HookSignatureLength = 4;
+// The first code bytes of the entry stub, compared by the already-installed test.
+const uint8_t* KeyboardHookSignature();
+
+// The x87 state of the interrupted program, kept while the calculator runs.
+void SaveCoprocessorState();
+void RestoreCoprocessorState();
+
+// ---------------------------------------------------------------------------
+// Video BIOS and the cursor
+
+enum CursorShape : uint16_t {
+  BlockCursor = 0x0007,
+  UnderlineCursor = 0x0607,
+  HiddenCursor = 0x2020,
+};
+void SetCursorShape(CursorShape shape);  // INT 10h AH=01h
+
+// ---------------------------------------------------------------------------
+// The text console (platform/console.cpp)
+//
+// A current window in screen coordinates (1-based), a current attribute and the
+// BIOS cursor of page 0. Positions are relative to the window. Writes go to the
+// video buffer; past the window's right edge they continue on the next row, and
+// below its last row the window alone scrolls up.
+
+void InitConsole();  // window = whole screen, attribute = the one under the cursor
+void SetWindow(int x1, int y1, int x2, int y2);
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetTextColour(uint8_t colour);
+void SetBackground(uint8_t colour);
+void ClearWindow();
+void ClearToRowEnd();
+void WriteChar(char c);
+void WriteText(const char* text, int length);
+void WriteText(const char* text);  // zero-terminated
+void WriteInteger(int32_t value, int width = 0);
+void WriteNewLine();
+// Waits for a key read through INT 16h function 00h. A key with character code 0
+// gives 0, and the next call gives its scan code. Key code 0000h (Ctrl-Break)
+// gives character 3.
+uint8_t ReadKeyCode();
+bool KeyWaiting();
+
+// ---------------------------------------------------------------------------
+// Maths of the coprocessor (x87 on the real machine)
+//
+// Extended is the x87's 80-bit format in memory order: a 64-bit significand with
+// an explicit leading bit, then sign and 15-bit exponent (bias 16383).
+struct Extended {
+  uint64_t Significand;
+  uint16_t SignExponent;
+};
+
+Extended ExtendedSqrt(Extended x);
+Extended ExtendedSin(Extended x);  // |x| <= pi/4 after the engine's reduction
+Extended ExtendedCos(Extended x);  // |x| <= pi/4 after the engine's reduction
+Extended ExtendedArcTan(Extended x);
+Extended ExtendedExp(Extended x);  // |x| <= 100
+Extended ExtendedLn(Extended x);   // x > 0

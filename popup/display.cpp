@@ -1,0 +1,2 @@
+// display.cpp - the status row, the result row and the error rows.
+#include "popup/display.h"

@@ -1,0 +1,1 @@
+// startup.cpp - start-up and installation.
