@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/fault_trap.h"
+#include "platform/portability.h"
 
 // ---------------------------------------------------------------------------
 // Machine services

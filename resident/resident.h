@@ -1,0 +1,32 @@
+// resident.h - the resident shell: start-up, the hot key and the keyboard hook.
+#pragma once
+
+#include <cstdint>
+
+// The key that opens the calculator: character code (always 0) and scan code.
+struct HotKeyCodes {
+  uint16_t Character;
+  uint16_t Scan;
+};
+
+constexpr uint16_t HotKeyDefaultScan = 0x2E;  // Alt-C
+constexpr uint8_t FirstSpareVector = 0x60;
+constexpr uint8_t LastSpareVector = 0x67;
+constexpr uint8_t KeyboardInterrupt = 0x16;
+
+extern HotKeyCodes HotKey;
+extern uint8_t SpareVector;
+extern bool PopupActive;
+extern uint8_t SavedCursorColumn;
+extern uint8_t SavedCursorRow;
+
+// Reads a hot-key number as start-up takes it: an optional sign, then decimal
+// digits or "$" and hexadecimal digits, nothing after them, within 16 bits.
+bool ParseHotKeyNumber(const char* text, int length, int16_t& value);
+
+// The whole start-up run: installs the calculator or says why not, and ends the
+// program either way (resident or not), with exit code 0.
+[[noreturn]] void StartUp();
+
+// The program's entry from the platform's start-up code.
+int ZentroxMain();
