@@ -13,6 +13,7 @@ namespace {
 // A literal of 50 digits is below 2^167; with one bit of room for the long
 // division's remainder, 12 limbs hold every intermediate.
 constexpr int LiteralLimbs = 12;
+static_assert(MaxLiteralLength <= 50, "the limbs hold 50 digits");
 Limb Numerator[LiteralLimbs];
 Limb Denominator[LiteralLimbs];
 

@@ -4,8 +4,10 @@
 #include "engine/real.h"
 
 // Converts a well-formed literal (one or more digits, optionally "." and one or
-// more digits; the caller checks the form) to the nearest Real, however many
-// digits it has. A value above the largest magnitude raises run-time error 205.
+// more digits; the caller checks the form) of at most MaxLiteralLength
+// characters to the nearest Real. A value above the largest magnitude raises
+// run-time error 205.
+constexpr int MaxLiteralLength = 50;
 Real RealFromDecimal(const char* text, int length);
 
 constexpr int ScientificWidth = 17;
