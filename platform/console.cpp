@@ -1,0 +1,191 @@
+// console.cpp - the text console: a window, an attribute and the BIOS cursor of
+// page 0 over the text video buffer, and key reading through INT 16h. Shared by
+// both builds; it stays resident, so it is kept small.
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr uint8_t VideoInterrupt = 0x10;
+constexpr uint8_t KeyboardInterrupt = 0x16;
+constexpr uint16_t BiosDataSegment = 0x0040;
+constexpr uint16_t BiosVideoMode = 0x0049;
+constexpr uint8_t MonochromeMode = 7;
+constexpr uint8_t CtrlBreakCharacter = 3;
+
+// In screen coordinates, 1-based.
+struct ConsoleWindow {
+  uint8_t Left, Top, Right, Bottom;
+};
+
+struct ScreenPosition {
+  int Column, Row;  // screen coordinates, 1-based
+};
+
+ConsoleWindow Window = {1, 1, ScreenColumns, ScreenRows};
+uint8_t TextAttribute = 0x07;
+uint8_t PendingScanCode = 0;  // of an extended key whose 0 was returned
+
+uint16_t ScreenSegment() {
+  return ReadFarByte(BiosDataSegment, BiosVideoMode) == MonochromeMode ? 0xB000 : 0xB800;
+}
+
+uint16_t CellOffset(int column, int row) {
+  return static_cast<uint16_t>(((row - 1) * ScreenColumns + (column - 1)) * 2);
+}
+
+uint16_t BlankCell() { return static_cast<uint16_t>((TextAttribute << 8) | ' '); }
+
+ScreenPosition ReadCursor() {
+  Registers regs = {};
+  regs.ax = 0x0300;
+  RaiseInterrupt(VideoInterrupt, regs);
+  return ScreenPosition{(regs.dx & 0xFF) + 1, (regs.dx >> 8) + 1};
+}
+
+void PlaceCursor(ScreenPosition p) {
+  Registers regs = {};
+  regs.ax = 0x0200;
+  regs.dx = static_cast<uint16_t>(((p.Row - 1) << 8) | (p.Column - 1));
+  RaiseInterrupt(VideoInterrupt, regs);
+}
+
+void FillRow(int row, int fromColumn, int toColumn) {
+  uint16_t segment = ScreenSegment();
+  for (int column = fromColumn; column <= toColumn; ++column)
+    WriteFarWord(segment, CellOffset(column, row), BlankCell());
+}
+
+// The window alone moves up a row; its new bottom row is blank.
+void ScrollWindowUp() {
+  uint16_t segment = ScreenSegment();
+  uint16_t width = static_cast<uint16_t>(Window.Right - Window.Left + 1);
+  uint16_t cells[ScreenColumns];
+  for (int row = Window.Top; row < Window.Bottom; ++row) {
+    CopyWordsFromFar(segment, CellOffset(Window.Left, row + 1), cells, width);
+    CopyWordsToFar(segment, CellOffset(Window.Left, row), cells, width);
+  }
+  FillRow(Window.Bottom, Window.Left, Window.Right);
+}
+
+void NextRow(ScreenPosition& p) {
+  p.Column = Window.Left;
+  if (p.Row >= Window.Bottom) {
+    ScrollWindowUp();
+    p.Row = Window.Bottom;
+  } else {
+    ++p.Row;
+  }
+}
+
+void PutCharacters(const char* text, int length) {
+  uint16_t segment = ScreenSegment();
+  ScreenPosition p = ReadCursor();
+  for (int i = 0; i < length; ++i) {
+    WriteFarWord(segment, CellOffset(p.Column, p.Row),
+                 static_cast<uint16_t>((TextAttribute << 8) | static_cast<uint8_t>(text[i])));
+    if (++p.Column > Window.Right) NextRow(p);
+  }
+  PlaceCursor(p);
+}
+
+}  // namespace
+
+void InitConsole() {
+  Window = ConsoleWindow{1, 1, ScreenColumns, ScreenRows};
+  PendingScanCode = 0;
+  ScreenPosition p = ReadCursor();
+  TextAttribute = ReadFarByte(ScreenSegment(), static_cast<uint16_t>(CellOffset(p.Column, p.Row) + 1));
+}
+
+void SetWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > ScreenColumns || y2 > ScreenRows || x1 > x2 || y1 > y2) return;
+  Window = ConsoleWindow{static_cast<uint8_t>(x1), static_cast<uint8_t>(y1), static_cast<uint8_t>(x2),
+                         static_cast<uint8_t>(y2)};
+  PlaceCursor(ScreenPosition{x1, y1});
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || row < 1 || column > Window.Right - Window.Left + 1 || row > Window.Bottom - Window.Top + 1)
+    return;
+  PlaceCursor(ScreenPosition{Window.Left + column - 1, Window.Top + row - 1});
+}
+
+int CursorColumn() { return ReadCursor().Column - Window.Left + 1; }
+int CursorRow() { return ReadCursor().Row - Window.Top + 1; }
+
+void SetTextColour(uint8_t colour) { TextAttribute = static_cast<uint8_t>((TextAttribute & 0x70) | (colour & 0x8F)); }
+
+void SetBackground(uint8_t colour) {
+  TextAttribute = static_cast<uint8_t>((TextAttribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void ClearWindow() {
+  for (int row = Window.Top; row <= Window.Bottom; ++row) FillRow(row, Window.Left, Window.Right);
+  PlaceCursor(ScreenPosition{Window.Left, Window.Top});
+}
+
+void ClearToRowEnd() {
+  ScreenPosition p = ReadCursor();
+  FillRow(p.Row, p.Column, Window.Right);
+}
+
+void WriteChar(char c) { PutCharacters(&c, 1); }
+
+void WriteText(const char* text, int length) { PutCharacters(text, length); }
+
+void WriteText(const char* text) {
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  PutCharacters(text, length);
+}
+
+void WriteInteger(int32_t value, int width) {
+  char digits[11];
+  int count = 0;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[sizeof digits - 1 - count++] = '-';
+  for (int pad = count; pad < width; ++pad) PutCharacters(" ", 1);
+  PutCharacters(digits + sizeof digits - count, count);
+}
+
+void WriteNewLine() {
+  ScreenPosition p = ReadCursor();
+  NextRow(p);
+  PlaceCursor(p);
+}
+
+uint8_t ReadKeyCode() {
+  if (PendingScanCode != 0) {
+    uint8_t scan = PendingScanCode;
+    PendingScanCode = 0;
+    return scan;
+  }
+  Registers regs = {};
+  regs.ax = 0x0000;
+  RaiseInterrupt(KeyboardInterrupt, regs);
+  if (regs.ax == 0) return CtrlBreakCharacter;
+  uint8_t character = static_cast<uint8_t>(regs.ax & 0xFF);
+  if (character == 0) PendingScanCode = static_cast<uint8_t>(regs.ax >> 8);
+  return character;
+}
+
+bool KeyWaiting() {
+  if (PendingScanCode != 0) return true;
+  Registers regs = {};
+  regs.ax = 0x0100;
+  RaiseInterrupt(KeyboardInterrupt, regs);
+  return (regs.flags & ZeroFlag) == 0;
+}
+
+void SetCursorShape(CursorShape shape) {
+  Registers regs = {};
+  regs.ax = 0x0100;
+  regs.cx = shape;
+  RaiseInterrupt(VideoInterrupt, regs);
+}

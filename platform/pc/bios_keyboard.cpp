@@ -1,0 +1,193 @@
+// bios_keyboard.cpp - the keyboard BIOS of the simulated PC (INT 16h) over the
+// circular buffer of the BIOS data area, fed from the keys a test queued, and
+// the key helpers of simulated_pc.h.
+#include <cctype>
+#include <cstring>
+
+#include "platform/pc/machine.h"
+
+namespace SimPc {
+namespace Internal {
+namespace {
+
+uint16_t NextSlot(uint16_t offset) {
+  offset = static_cast<uint16_t>(offset + 2);
+  return offset >= BdaWord(BdaKeyboardBufferEndPointer) ? BdaWord(BdaKeyboardBufferStartPointer) : offset;
+}
+
+bool BufferEmpty() { return BdaWord(BdaKeyboardHead) == BdaWord(BdaKeyboardTail); }
+bool BufferFull() { return NextSlot(BdaWord(BdaKeyboardTail)) == BdaWord(BdaKeyboardHead); }
+
+bool StoreKey(uint16_t key) {
+  if (BufferFull()) return false;
+  uint16_t tail = BdaWord(BdaKeyboardTail);
+  SetBdaWord(tail, key);
+  SetBdaWord(BdaKeyboardTail, NextSlot(tail));
+  return true;
+}
+
+// Function 00h and 01h give an enhanced keyboard's E0h keys as plain extended keys.
+uint16_t AsOldKey(uint16_t key) { return (Low(key) == 0xE0 && High(key) != 0) ? MakeWord(High(key), 0) : key; }
+
+uint16_t TakeKey() {
+  RefillKeyBuffer();
+  if (BufferEmpty()) {
+    Machine& m = State();
+    if (m.Starved) m.Starved();
+    RefillKeyBuffer();
+    if (BufferEmpty()) throw KeyboardStarved();
+  }
+  uint16_t head = BdaWord(BdaKeyboardHead);
+  uint16_t key = BdaWord(head);
+  SetBdaWord(BdaKeyboardHead, NextSlot(head));
+  RefillKeyBuffer();
+  return key;
+}
+
+void TestForKey(Registers& regs, bool enhanced) {
+  RefillKeyBuffer();
+  if (BufferEmpty()) {
+    regs.flags |= ZeroFlag;
+    return;
+  }
+  uint16_t key = BdaWord(BdaWord(BdaKeyboardHead));
+  regs.ax = enhanced ? key : AsOldKey(key);
+  regs.flags = static_cast<uint16_t>(regs.flags & ~ZeroFlag);
+}
+
+}  // namespace
+
+void InitialiseKeyboard() {
+  SetBdaByte(BdaShiftFlags, 0);
+  SetBdaByte(BdaExtendedShiftFlags, 0);
+  SetBdaWord(BdaKeyboardBufferStartPointer, BdaKeyboardBufferStart);
+  SetBdaWord(BdaKeyboardBufferEndPointer, BdaKeyboardBufferEnd);
+  SetBdaWord(BdaKeyboardHead, BdaKeyboardBufferStart);
+  SetBdaWord(BdaKeyboardTail, BdaKeyboardBufferStart);
+}
+
+void RefillKeyBuffer() {
+  auto& queue = State().KeyQueue;
+  while (!queue.empty() && StoreKey(queue.front())) queue.pop_front();
+}
+
+void KeyboardBios(Registers& regs) {
+  switch (High(regs.ax)) {
+    case 0x00:
+      regs.ax = AsOldKey(TakeKey());
+      break;
+    case 0x10:
+      regs.ax = TakeKey();
+      break;
+    case 0x01:
+      TestForKey(regs, false);
+      break;
+    case 0x11:
+      TestForKey(regs, true);
+      break;
+    case 0x02:
+      SetLow(regs.ax, BdaByte(BdaShiftFlags));
+      break;
+    case 0x12:
+      regs.ax = MakeWord(BdaByte(BdaExtendedShiftFlags), BdaByte(BdaShiftFlags));
+      break;
+    case 0x05:
+      RefillKeyBuffer();
+      SetLow(regs.ax, StoreKey(regs.cx) ? 0 : 1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace Internal
+
+using namespace Internal;
+
+namespace {
+
+// Scan codes of the US keyboard for the printable characters, unshifted and
+// shifted on the same key.
+struct KeyRow {
+  const char* Plain;
+  const char* Shifted;
+  uint8_t FirstScan;
+};
+constexpr KeyRow KeyRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+};
+
+uint8_t ScanOf(char c) {
+  if (c == ' ') return 0x39;
+  for (const KeyRow& row : KeyRows) {
+    for (const char* keys : {row.Plain, row.Shifted}) {
+      const char* found = c != '\0' ? std::strchr(keys, c) : nullptr;
+      if (found != nullptr) return static_cast<uint8_t>(row.FirstScan + (found - keys));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint16_t KeyOf(char c) {
+  switch (c) {
+    case '\r':
+    case '\n':
+      return kbEnter;
+    case 0x1B:
+      return kbEsc;
+    case 0x08:
+      return kbBackspace;
+    case 0x09:
+      return kbTab;
+    default:
+      return MakeWord(ScanOf(c), static_cast<uint8_t>(c));
+  }
+}
+
+uint16_t AltKeyOf(char letter) {
+  return MakeWord(ScanOf(static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))), 0);
+}
+
+uint16_t FunctionKey(int n) {
+  if (n >= 1 && n <= 10) return MakeWord(static_cast<uint8_t>(0x3A + n), 0);
+  if (n == 11) return kbF11;
+  if (n == 12) return kbF12;
+  throw std::invalid_argument("no function key F" + std::to_string(n));
+}
+
+void PushKey(uint16_t key) {
+  State().KeyQueue.push_back(key);
+  RefillKeyBuffer();
+}
+
+void PushKeys(std::initializer_list<uint16_t> keys) {
+  for (uint16_t key : keys) PushKey(key);
+}
+
+void PushText(const std::string& text) {
+  for (char c : text) PushKey(KeyOf(c));
+}
+
+int KeysQueued() { return static_cast<int>(State().KeyQueue.size()); }
+
+int KeysInBuffer() {
+  int count = 0;
+  for (uint16_t at = BdaWord(BdaKeyboardHead); at != BdaWord(BdaKeyboardTail); at = NextSlot(at)) ++count;
+  return count;
+}
+
+void ClearKeys() {
+  State().KeyQueue.clear();
+  SetBdaWord(BdaKeyboardHead, BdaWord(BdaKeyboardTail));
+}
+
+void OnKeyboardStarved(std::function<void()> callback) { State().Starved = std::move(callback); }
+
+void SetShiftFlags(uint8_t flags) { SetBdaByte(BdaShiftFlags, flags); }
+
+}  // namespace SimPc

@@ -1,0 +1,101 @@
+// machine.h - the state of the simulated PC, shared by the files of platform/pc
+// (tests and programs use simulated_pc.h).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/pc/simulated_pc.h"
+
+namespace SimPc::Internal {
+
+constexpr uint16_t BiosDataSegment = 0x0040;
+// Offsets in the BIOS data area.
+constexpr uint16_t BdaShiftFlags = 0x17;
+constexpr uint16_t BdaExtendedShiftFlags = 0x18;
+constexpr uint16_t BdaKeyboardHead = 0x1A;
+constexpr uint16_t BdaKeyboardTail = 0x1C;
+constexpr uint16_t BdaKeyboardBufferStart = 0x1E;
+constexpr uint16_t BdaKeyboardBufferEnd = 0x3E;
+constexpr uint16_t BdaVideoMode = 0x49;
+constexpr uint16_t BdaColumns = 0x4A;
+constexpr uint16_t BdaRegenLength = 0x4C;
+constexpr uint16_t BdaPageOffset = 0x4E;
+constexpr uint16_t BdaCursorPositions = 0x50;
+constexpr uint16_t BdaCursorShape = 0x60;
+constexpr uint16_t BdaActivePage = 0x62;
+constexpr uint16_t BdaCrtcBase = 0x63;
+constexpr uint16_t BdaKeyboardBufferStartPointer = 0x80;
+constexpr uint16_t BdaKeyboardBufferEndPointer = 0x82;
+constexpr uint16_t BdaRows = 0x84;
+
+constexpr uint16_t MonochromeSegment = 0xB000;
+constexpr uint16_t ColourSegment = 0xB800;
+constexpr uint32_t VideoBufferStart = 0xB0000;
+constexpr uint32_t VideoBufferEnd = 0xC0000;
+constexpr uint16_t DisplayStatusPort = 0x3DA;
+
+constexpr uint16_t FirstProgramSegment = 0x1000;
+constexpr uint16_t ProgramBlockParagraphs = 0x1000;  // the block each program gets
+constexpr uint16_t KeyboardHookOffset = 0x0180;
+
+// How a program ends: thrown by INT 21h AH=4Ch and AH=31h, caught by RunProgram.
+struct ProgramEnded : std::runtime_error {
+  explicit ProgramEnded(const ProgramResult& result)
+      : std::runtime_error("a program ended outside RunProgram"), Result(result) {}
+  ProgramResult Result;
+};
+
+struct Machine {
+  std::vector<uint8_t> Memory = std::vector<uint8_t>(0x100000);
+  std::map<uint32_t, InterruptHandler> Handlers;  // by linear address
+  std::map<int, int> InterruptCounts;             // by number * 256 + AH
+  bool Ega = true;
+  bool InterruptFlag = true;
+  int Disables = 0;
+
+  std::deque<uint16_t> KeyQueue;
+  std::function<void()> Starved;
+
+  uint64_t Tick = 0;
+  VideoAccessRecord Video;
+  int DisabledRun = 0;
+
+  int CoprocessorSaves = 0;
+  int CoprocessorRestores = 0;
+
+  uint16_t ProgramSegment = FirstProgramSegment;
+  int ResidentPrograms = 0;
+};
+
+Machine& State();
+
+uint8_t& Byte(uint32_t linear);
+uint16_t Word(uint32_t linear);
+void SetWord(uint32_t linear, uint16_t value);
+inline uint8_t BdaByte(uint16_t offset) { return Byte(Linear(BiosDataSegment, offset)); }
+inline uint16_t BdaWord(uint16_t offset) { return Word(Linear(BiosDataSegment, offset)); }
+inline void SetBdaByte(uint16_t offset, uint8_t value) { Byte(Linear(BiosDataSegment, offset)) = value; }
+inline void SetBdaWord(uint16_t offset, uint16_t value) { SetWord(Linear(BiosDataSegment, offset), value); }
+
+inline uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+inline uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+inline uint16_t MakeWord(uint8_t high, uint8_t low) { return static_cast<uint16_t>((high << 8) | low); }
+inline void SetLow(uint16_t& word, uint8_t value) { word = MakeWord(High(word), value); }
+inline void SetHigh(uint16_t& word, uint8_t value) { word = MakeWord(value, Low(word)); }
+
+// The handlers of the BIOS (bios_video.cpp, bios_keyboard.cpp) and of DOS
+// (dos.cpp).
+void VideoBios(Registers& regs);
+void KeyboardBios(Registers& regs);
+void DosServices(Registers& regs);
+
+void InitialiseVideo(uint8_t mode, uint8_t attribute);
+void InitialiseKeyboard();
+void RefillKeyBuffer();
+
+}  // namespace SimPc::Internal
