@@ -215,6 +215,16 @@ TEST(RealArithmetic, TiesGoToTheEvenNeighbour) {
   EXPECT_EQ(ValueOf(Literal("1099511627774") + justAboveHalf), 1099511627775.0L);
 }
 
+// Products and quotients that lie just above a tie, by less than 64 bits can show.
+TEST(RealArithmetic, BitsFarBelowATieStillRoundUp) {
+  Real a = Make(false, 0xC13EECF88B, 129), b = Make(false, 0xBC8A79AF23, 129);
+  // a * b = 8E52BDCD36 8000000001 * 2^-78
+  EXPECT_EQ(Hex(a * b), Hex(Make(false, 0x8E52BDCD37, 130)));
+  Real c = Make(false, 0x9533D05E6A, 129), d = Make(false, 0xAE8F18503B, 129);
+  // c / d = (1B5A061F70D + 1 / d) * 2^-41
+  EXPECT_EQ(Hex(c / d), Hex(Make(false, 0xDAD030FB87, 128)));
+}
+
 TEST(RealRange, TooSmallBecomesZeroWithoutError) {
   Real half = Literal("0.5");
   EXPECT_EQ(RUN_ERROR(EXPECT_TRUE(SameBits(Smallest * half, RealZero))), 0);
@@ -224,6 +234,9 @@ TEST(RealRange, TooSmallBecomesZeroWithoutError) {
                                            RealZero))),
             0);
   EXPECT_TRUE(SameBits(Smallest * RealOne, Smallest));
+  const Real oddSmall = {{1, 0x55, 0x44, 0x33, 0x22, 0x91}};
+  EXPECT_TRUE(SameBits(oddSmall * half, RealZero));
+  EXPECT_TRUE(SameBits(Negate(oddSmall) / RealFromInteger(4), RealZero));
   EXPECT_NEAR(static_cast<double>(ValueOf(Smallest)), 2.9387358771e-39, 1e-49);
   // Just above the smallest, the difference of two neighbours underflows.
   Real next = Make(false, 1, 1);
