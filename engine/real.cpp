@@ -196,10 +196,14 @@ Real ExtendedToReal(Extended x) {
   return RoundToReal((x.SignExponent & 0x8000) != 0, x.Significand, exponent - ExtendedBias - 63);
 }
 
-Real SquareRoot(Real x) { return ExtendedToReal(ExtendedSqrt(RealToExtended(x))); }
-Real ArcTangent(Real x) { return ExtendedToReal(ExtendedArcTan(RealToExtended(x))); }
-Real Exponential(Real x) { return ExtendedToReal(ExtendedExp(RealToExtended(x))); }
-Real NaturalLog(Real x) { return ExtendedToReal(ExtendedLn(RealToExtended(x))); }
+Real ApplyExtended(Extended (*function)(Extended), Real x) {
+  return ExtendedToReal(function(RealToExtended(x)));
+}
+
+Real SquareRoot(Real x) { return ApplyExtended(ExtendedSqrt, x); }
+Real ArcTangent(Real x) { return ApplyExtended(ExtendedArcTan, x); }
+Real Exponential(Real x) { return ApplyExtended(ExtendedExp, x); }
+Real NaturalLog(Real x) { return ApplyExtended(ExtendedLn, x); }
 
 Real Pi() {
   // Four times arctan 1: the factor only changes the exponent.

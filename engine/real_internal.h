@@ -24,3 +24,5 @@ Real RoundToReal(bool negative, uint64_t significand, int exponent);
 Extended RealToExtended(Real x);  // exact
 // Rounded once; an infinite or NaN value raises run-time error 207.
 Real ExtendedToReal(Extended x);
+// function applied to x in the coprocessor's format, rounded once.
+Real ApplyExtended(Extended (*function)(Extended), Real x);

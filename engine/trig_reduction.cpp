@@ -97,12 +97,12 @@ constexpr uint8_t ReductionExponent = 128;
 }  // namespace
 
 Real Sine(Real x) {
-  if (x.Bytes[0] < ReductionExponent) return ExtendedToReal(ExtendedSin(RealToExtended(x)));
+  if (x.Bytes[0] < ReductionExponent) return ApplyExtended(ExtendedSin, x);
   Real r = SineOfShifted(x, 0);
   return IsNegative(x) ? Negate(r) : r;
 }
 
 Real Cosine(Real x) {
-  if (x.Bytes[0] < ReductionExponent) return ExtendedToReal(ExtendedCos(RealToExtended(x)));
+  if (x.Bytes[0] < ReductionExponent) return ApplyExtended(ExtendedCos, x);
   return SineOfShifted(x, 1);
 }
