@@ -151,6 +151,19 @@ TEST_F(Console, WritingTheLastCellOfTheWindowScrollsAtOnce) {
   EXPECT_EQ(ScreenText(10, 2, 14, 4), "bbbbb\nccccc\ndd   ");
 }
 
+TEST_F(Console, AWindowAtTheLowerRightCornerScrollsWithinTheScreen) {
+  FillWithPattern();
+  const std::string rowAbove = ScreenRow(22);
+  const std::string lastRow = ScreenText(70, 25, 79, 25);
+  SetWindow(70, 23, 80, 25);
+  MoveCursor(11, 3);
+  WriteText("xy");
+  EXPECT_EQ(ScreenText(70, 24, 80, 25), lastRow + "x\ny" + std::string(10, ' '));
+  EXPECT_EQ(ScreenRow(22), rowAbove);
+  EXPECT_EQ(CursorColumn(), 2);
+  EXPECT_EQ(CursorRow(), 3);
+}
+
 TEST_F(Console, ColoursSetForegroundAndBackgroundApart) {
   struct Step {
     bool background;

@@ -158,6 +158,13 @@ TEST_F(SimulatedPc, SetModeClearsTheScreenAndSetsTheBiosDataArea) {
   }
 }
 
+TEST_F(SimulatedPc, SetModeWithBitSevenKeepsTheScreen) {
+  FillScreen({"kept"});
+  Call(0x10, 0x0083);
+  EXPECT_EQ(CurrentVideoMode(), 3);
+  EXPECT_EQ(ScreenRow(1).substr(0, 4), "kept");
+}
+
 TEST_F(SimulatedPc, CursorShapeIsStoredEndLineFirst) {
   Call(0x10, 0x0100, 0, 0x2607);
   EXPECT_EQ(PeekByte(0x40, 0x60), 0x07);

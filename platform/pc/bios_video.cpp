@@ -100,7 +100,7 @@ void EgaInformation(Registers& regs) {
 
 }  // namespace
 
-void InitialiseVideo(uint8_t mode, uint8_t attribute) {
+void InitialiseVideo(uint8_t mode, uint8_t attribute, bool clear) {
   bool mono = IsMonochrome(mode);
   uint8_t columns = ColumnsOf(mode);
   SetBdaByte(BdaVideoMode, mode);
@@ -115,6 +115,7 @@ void InitialiseVideo(uint8_t mode, uint8_t attribute) {
   uint16_t equipment = static_cast<uint16_t>((BdaWord(0x10) & ~0x30) | (mono ? 0x30 : 0x20));
   SetBdaWord(0x10, equipment);
 
+  if (!clear) return;
   uint16_t segment = mono ? MonochromeSegment : ColourSegment;
   uint16_t fill = IsText(mode) ? MakeWord(attribute, ' ') : 0;
   int words = mono ? 0x800 : 0x2000;
@@ -124,11 +125,8 @@ void InitialiseVideo(uint8_t mode, uint8_t attribute) {
 void VideoBios(Registers& regs) {
   switch (High(regs.ax)) {
     case 0x00:
-      if (Low(regs.ax) & 0x80) {
-        SetBdaByte(BdaVideoMode, Low(regs.ax) & 0x7F);
-      } else {
-        InitialiseVideo(Low(regs.ax), 0x07);
-      }
+      // Bit 7 of the mode keeps the video buffer as it is.
+      InitialiseVideo(Low(regs.ax) & 0x7F, 0x07, (Low(regs.ax) & 0x80) == 0);
       break;
     case 0x01:
       SetBdaWord(BdaCursorShape, regs.cx);  // end line, then start line

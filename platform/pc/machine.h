@@ -94,7 +94,7 @@ void VideoBios(Registers& regs);
 void KeyboardBios(Registers& regs);
 void DosServices(Registers& regs);
 
-void InitialiseVideo(uint8_t mode, uint8_t attribute);
+void InitialiseVideo(uint8_t mode, uint8_t attribute, bool clear = true);
 void InitialiseKeyboard();
 void RefillKeyBuffer();
 
