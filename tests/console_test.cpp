@@ -31,7 +31,7 @@ class Console : public ::testing::Test {
   }
 };
 
-Position ScreenCursor() { return CursorPosition(); }
+ScreenPosition ScreenCursor() { return CursorPosition(); }
 
 std::string BlankRows(int width, int rows) {
   std::string text;
@@ -83,7 +83,7 @@ TEST_F(Console, OneCellWindowIsAccepted) {
 TEST_F(Console, MoveCursorOutsideTheWindowIsIgnored) {
   SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
   MoveCursor(5, 5);
-  const Position before = ScreenCursor();
+  const ScreenPosition before = ScreenCursor();
   for (auto [column, row] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {42, 1}, {1, 11}, {-1, -1}}) {
     MoveCursor(column, row);
     EXPECT_EQ(ScreenCursor().Column, before.Column) << column << "," << row;

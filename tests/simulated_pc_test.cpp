@@ -151,7 +151,7 @@ TEST_F(SimulatedPc, SetModeClearsTheScreenAndSetsTheBiosDataArea) {
     EXPECT_EQ(PeekWord(0x40, 0x60), c.shape);
     EXPECT_EQ(PeekWord(0x40, 0x63), c.crtc);
     EXPECT_EQ(PeekWord(c.segment, 0), 0x0720);
-    EXPECT_EQ(VideoSegment(), c.segment);
+    EXPECT_EQ(TextBufferSegment(), c.segment);
     Registers info = Call(0x10, 0x0F00);
     EXPECT_EQ(info.ax, c.columns << 8 | c.mode);
     EXPECT_EQ(info.bx >> 8, 0);
@@ -298,6 +298,24 @@ TEST_F(SimulatedPc, KeyboardHookEntryCarriesTheSignatureInTheProgramSegment) {
     EXPECT_EQ(KeyboardHookSignature()[i], expected[i]);
     EXPECT_EQ(ReadFarByte(entry.Segment, static_cast<uint16_t>(entry.Offset + i)), expected[i]);
   }
+}
+
+TEST_F(SimulatedPc, TheHookOfAResidentProgramStaysWhereTheNextProgramCanSeeIt) {
+  FarPointer installed{};
+  RunProgram("", [&]() -> int {
+    installed = KeyboardHookEntry();
+    SetVector(0x16, installed);
+    TerminateAndStayResident(0);
+  });
+  RunProgram("", [&] {
+    const FarPointer vector = GetVector(0x16);
+    EXPECT_EQ(vector.Segment, installed.Segment);
+    EXPECT_EQ(vector.Offset, installed.Offset);
+    EXPECT_NE(KeyboardHookEntry().Segment, installed.Segment);  // a second copy lives elsewhere
+    for (int i = 0; i < HookSignatureLength; ++i)
+      EXPECT_EQ(ReadFarByte(vector.Segment, static_cast<uint16_t>(vector.Offset + i)), KeyboardHookSignature()[i]);
+    return 0;
+  });
 }
 
 // --- the display status port ---------------------------------------------------
@@ -482,7 +500,7 @@ TEST_F(SimulatedPc, FatalRunErrorAndTheCoprocessorAreRecorded) {
 TEST_F(SimulatedPc, ResetGivesABlankScreenInTheChosenModeAndAttribute) {
   ResetMachine(MachineSetup{7, false, 0x70});
   EXPECT_EQ(CurrentVideoMode(), 7);
-  EXPECT_EQ(VideoSegment(), 0xB000);
+  EXPECT_EQ(TextBufferSegment(), 0xB000);
   EXPECT_EQ(CellAt(80, 25).Character, ' ');
   EXPECT_EQ(CellAt(80, 25).Attribute, 0x70);
   EXPECT_EQ(CursorShapeWord(), 0x0B0C);

@@ -142,7 +142,7 @@ void ResetMachine(const MachineSetup& setup) {
 void SetEga(bool present) { State().Ega = present; }
 
 void SetCell(int column, int row, char character, uint8_t attribute) {
-  uint32_t at = Linear(VideoSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
+  uint32_t at = Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
   Byte(at) = static_cast<uint8_t>(character);
   Byte(at + 1) = attribute;
 }
@@ -225,11 +225,11 @@ int ResidentPrograms() { return State().ResidentPrograms; }
 // ---------------------------------------------------------------------------
 // The screen
 
-uint16_t VideoSegment() { return BdaByte(BdaVideoMode) == 7 ? MonochromeSegment : ColourSegment; }
+uint16_t TextBufferSegment() { return BdaByte(BdaVideoMode) == 7 ? MonochromeSegment : ColourSegment; }
 
-Cell CellAt(int column, int row) {
-  uint32_t at = Linear(VideoSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
-  return Cell{static_cast<char>(Byte(at)), Byte(at + 1)};
+ScreenCell CellAt(int column, int row) {
+  uint32_t at = Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
+  return ScreenCell{static_cast<char>(Byte(at)), Byte(at + 1)};
 }
 
 std::string ScreenRow(int row) { return ScreenText(1, row, 80, row); }
@@ -256,13 +256,13 @@ std::string ScreenAttributeText(int x1, int y1, int x2, int y2) {
 
 std::vector<uint16_t> ScreenWords() {
   std::vector<uint16_t> words(2000);
-  for (int i = 0; i < 2000; ++i) words[i] = Word(Linear(VideoSegment(), static_cast<uint16_t>(2 * i)));
+  for (int i = 0; i < 2000; ++i) words[i] = Word(Linear(TextBufferSegment(), static_cast<uint16_t>(2 * i)));
   return words;
 }
 
-Position CursorPosition() {
+ScreenPosition CursorPosition() {
   uint16_t position = BdaWord(BdaCursorPositions);
-  return Position{Low(position) + 1, High(position) + 1};
+  return ScreenPosition{Low(position) + 1, High(position) + 1};
 }
 
 uint16_t CursorShapeWord() { return BdaWord(BdaCursorShape); }

@@ -204,12 +204,12 @@ int ResidentPrograms();
 // ---------------------------------------------------------------------------
 // The screen
 
-struct Cell {
+struct ScreenCell {
   char Character;
   uint8_t Attribute;
 };
-uint16_t VideoSegment();  // B000h in mode 7, B800h otherwise
-Cell CellAt(int column, int row);  // 1-based screen coordinates
+uint16_t TextBufferSegment();  // B000h in mode 7, B800h otherwise
+ScreenCell CellAt(int column, int row);  // 1-based screen coordinates
 std::string ScreenRow(int row);    // 80 characters
 std::string AttributeRow(int row);  // 160 hex digits, two for each cell
 // A rectangle as rows of text joined by '\n' (or its attributes, two hex
@@ -218,11 +218,11 @@ std::string ScreenText(int x1, int y1, int x2, int y2);
 std::string ScreenAttributeText(int x1, int y1, int x2, int y2);
 std::vector<uint16_t> ScreenWords();  // the first 2000 words of the video buffer
 
-struct Position {
+struct ScreenPosition {
   int Column;
   int Row;
 };
-Position CursorPosition();  // page 0, 1-based screen coordinates
+ScreenPosition CursorPosition();  // page 0, 1-based screen coordinates
 uint16_t CursorShapeWord();  // start line in the high byte, end line in the low
 uint8_t CurrentVideoMode();
 
