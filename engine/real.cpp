@@ -167,8 +167,8 @@ int32_t TruncateToInteger(Real x) {
   } else {
     magnitude = p.Exponent < -40 ? 0 : p.Significand >> -p.Exponent;
   }
-  int32_t value = int32_t(uint32_t(magnitude));
-  return p.Negative ? -value : value;
+  uint32_t low = uint32_t(magnitude);
+  return int32_t(p.Negative ? 0u - low : low);  // -2^31 has no positive counterpart
 }
 
 // ---------------------------------------------------------------------------

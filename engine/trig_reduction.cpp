@@ -1,9 +1,10 @@
 // trig_reduction.cpp - sine and cosine of any Real by exact reduction to |y| <= pi/4.
 //
-// x * 2/pi is formed from a window of 192 bits of 2/pi wide enough that the
-// bits it leaves out change neither the quadrant nor the 150 bits behind the
-// binary point; no 40-bit argument up to 2^128 comes nearer a multiple of pi/2
-// than a few dozen of those bits, so the reduced argument keeps 64 correct bits.
+// x * 2/pi is formed from a window of 192 bits of 2/pi, chosen so that the
+// bits it leaves out change neither the quadrant nor the first 150 bits behind
+// the binary point. x * 2/pi of a Real never comes nearer than 2^-46 to a whole
+// number, so at least 100 correct bits follow the fraction's leading one: the
+// 80 taken on give a reduced argument with 64 correct bits.
 #include "engine/real.h"
 #include "engine/real_internal.h"
 #include "engine/wide_integer.h"
