@@ -26,7 +26,7 @@ StartupData const char HotKeyUserText[] = "           Using user defined Hot-Key
 // The sign-on notice, 21 lines, one after the other, each ended by '\n'.
 StartupData const char NoticeText[] =
     "\n"
-    "  Zentrox 2.4 is made by Halvorn, who writes small tools for DOS.\n"
+    "  Zentrox 2.4 is made by Halvorn, who writes small resident tools.\n"
     "  Zentrox is shareware: try it for thirty days free of charge;\n"
     "  if you keep using it, please register your copy with Halvorn.\n"
     "  Registered users get the next version and a printed manual.\n"

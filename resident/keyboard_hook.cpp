@@ -1,0 +1,53 @@
+// keyboard_hook.cpp - the keyboard hook: every INT 16h request passes to the
+// previous handler; a function 00h read of the hot key opens the calculator.
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "popup/popup.h"
+#include "resident/resident.h"
+#include "resident/screen_buffers.h"
+
+uint8_t SavedCursorColumn = 0;
+uint8_t SavedCursorRow = 0;
+
+namespace {
+
+constexpr uint8_t ReadKeyFunction = 0x00;
+
+bool IsHotKey(uint16_t key) {
+  return (key >> 8) == HotKey.Scan && (key & 0xFF) == HotKey.Character;
+}
+
+void OpenCalculator() {
+  PopupActive = true;
+  SavedCursorColumn = static_cast<uint8_t>(CursorColumn());
+  SavedCursorRow = static_cast<uint8_t>(CursorRow());
+  // The calculator's arithmetic must not disturb the interrupted program's x87.
+  SaveCoprocessorState();
+  SavePopupScreen();
+  CalcPopup();
+  RestorePopupScreen();
+  SetCursorShape(UnderlineCursor);
+  MoveCursor(SavedCursorColumn, SavedCursorRow);
+  RestoreCoprocessorState();
+  PopupActive = false;
+}
+
+}  // namespace
+
+void KeyboardHook(Registers& caller) {
+  Registers previous = caller;
+  RaiseInterrupt(SpareVector, previous);
+
+  if ((caller.ax >> 8) != ReadKeyFunction) {
+    // Everything the previous handler returned, with the caller's own
+    // interrupt flag.
+    uint16_t interruptFlag = caller.flags & InterruptFlag;
+    caller = previous;
+    caller.flags = static_cast<uint16_t>((previous.flags & ~InterruptFlag) | interruptFlag);
+    return;
+  }
+
+  // Function 00h: the key in AX, every other register and the flags as on entry.
+  caller.ax = previous.ax;
+  if (IsHotKey(previous.ax) && !PopupActive) OpenCalculator();
+}

@@ -1,0 +1,206 @@
+// startup_test.cpp - start-up on the simulated PC: parameters, messages, vectors,
+// the already-installed test and the search for a spare vector.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/pc/simulated_pc.h"
+#include "resident/resident.h"
+
+namespace {
+
+using namespace SimPc;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The rows start-up wrote, from the top of a blank screen, up to the first row
+// that is still blank after a blank one.
+std::vector<std::string> WrittenRows(int rows) {
+  std::vector<std::string> out;
+  for (int row = 1; row <= rows; ++row) out.push_back(Trimmed(ScreenRow(row)));
+  return out;
+}
+
+bool SamePointer(FarPointer a, FarPointer b) { return a.Segment == b.Segment && a.Offset == b.Offset; }
+
+const char* const DefaultLines[] = {" Halvorn's memory resident calculator now resident",
+                                    "               Hot-Key is ALT-C"};
+const char* const UserKeyLines[] = {" Halvorn's memory resident calulator now resident",
+                                    "           Using user defined Hot-Key"};
+
+constexpr int NoticeLines = 21;
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMachine(); }
+};
+
+struct ParameterCase {
+  const char* Tail;
+  bool Installed;
+  bool UserKey;
+  bool Notice;
+  uint16_t Scan;
+};
+
+TEST_F(StartUpTest, ParametersDecideHotKeyLinesAndNotice) {
+  const ParameterCase cases[] = {
+      {"", true, false, true, 0x2E},       {" ns", true, false, false, 0x2E},
+      {" NS", true, false, false, 0x2E},   {" 59", true, true, true, 59},
+      {" 59 NS", true, true, false, 59},   {" 59 x", true, true, true, 59},
+      {" $3B", true, true, true, 59},      {" $3b ns", true, true, false, 59},
+      {" -1 ns", true, true, false, 0xFFFF}, {" NS 59", false, false, false, 0},
+      {" ALTC", false, false, false, 0},   {" 5x", false, false, false, 0},
+      {" $", false, false, false, 0},      {" 40000", false, false, false, 0},
+  };
+  for (const ParameterCase& c : cases) {
+    SCOPED_TRACE(std::string("tail '") + c.Tail + "'");
+    ResetMachine();
+    FarPointer bios = VectorOf(KeyboardInterrupt);
+    ProgramResult result = RunProgram(c.Tail, ZentroxMain);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Resident, c.Installed);
+    std::vector<std::string> rows = WrittenRows(25);
+    if (!c.Installed) {
+      EXPECT_EQ(rows[0], " Invalid parameters");
+      EXPECT_EQ(rows[1], "");
+      EXPECT_TRUE(SamePointer(VectorOf(KeyboardInterrupt), bios));
+      EXPECT_TRUE(SamePointer(VectorOf(0x60), FarPointer{0, 0}));
+      continue;
+    }
+    const char* const* lines = c.UserKey ? UserKeyLines : DefaultLines;
+    EXPECT_EQ(rows[0], lines[0]);
+    EXPECT_EQ(rows[1], lines[1]);
+    EXPECT_EQ(HotKey.Character, 0);
+    EXPECT_EQ(HotKey.Scan, c.Scan);
+    EXPECT_TRUE(SamePointer(VectorOf(0x60), bios));
+    EXPECT_TRUE(SamePointer(VectorOf(KeyboardInterrupt), KeyboardHookEntry()));
+    EXPECT_EQ(SpareVector, 0x60);
+    if (c.Notice) {
+      EXPECT_EQ(rows[2], "");  // notice line 1
+      EXPECT_EQ(rows[2 + 13], "  If you want to avoid this message in the future,");
+      EXPECT_EQ(rows[2 + 14], "  use the NS parameter.  See ZENTROX.DOC for other parameters.");
+      for (int line : {1, 6, 8, 12, 16}) EXPECT_EQ(rows[1 + line], "") << "notice line " << line;
+      for (int line : {2, 3, 4, 5, 7, 9, 10, 11, 13, 17, 18, 19, 20, 21})
+        EXPECT_NE(rows[1 + line], "") << "notice line " << line;
+    } else {
+      EXPECT_EQ(rows[2], "");
+      EXPECT_EQ(rows[3], "");
+    }
+  }
+}
+
+TEST_F(StartUpTest, NoticeLinesFitTheScreen) {
+  RunProgram("", ZentroxMain);
+  // 2 + 21 lines from row 1: the cursor ends on row 24, nothing scrolled away.
+  EXPECT_EQ(Trimmed(ScreenRow(1)), DefaultLines[0]);
+  EXPECT_EQ(CursorPosition().Row, 2 + NoticeLines + 1);
+  for (int row = 1; row <= 25; ++row) EXPECT_LE(Trimmed(ScreenRow(row)).size(), 79u);
+}
+
+TEST_F(StartUpTest, SecondStartSaysAlreadyInstalledWhateverTheParameters) {
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  for (const char* tail : {"", " ns", " ALTC", " NS 59", " 59"}) {
+    SCOPED_TRACE(tail);
+    FillScreen({});
+    MoveCursor(1, 1);
+    FarPointer hook = VectorOf(KeyboardInterrupt);
+    ProgramResult second = RunProgram(tail, ZentroxMain);
+    EXPECT_EQ(second.ExitCode, 0);
+    EXPECT_FALSE(second.Resident);
+    EXPECT_EQ(Trimmed(ScreenRow(1)), "Zentrox is already Installed!");
+    EXPECT_EQ(Trimmed(ScreenRow(2)), "");
+    EXPECT_EQ(CursorPosition().Row, 3);  // the empty line was written
+    EXPECT_TRUE(SamePointer(VectorOf(KeyboardInterrupt), hook));
+    EXPECT_TRUE(SamePointer(VectorOf(0x61), FarPointer{0, 0}));
+  }
+}
+
+TEST_F(StartUpTest, ForeignHandlerWithOurOpeningCountsAsInstalled) {
+  const uint8_t* s = KeyboardHookSignature();
+  FarPointer bios = VectorOf(KeyboardInterrupt);
+  FarPointer foreign{0x0100, 0x7000};
+  BindHandler(foreign, {s[0], s[1], s[2], s[3]}, [bios](Registers& r) { CallHandlerAt(bios, r); });
+  SetVectorOf(KeyboardInterrupt, foreign);
+  ProgramResult result = RunProgram(" ns", ZentroxMain);
+  EXPECT_FALSE(result.Resident);
+  EXPECT_EQ(Trimmed(ScreenRow(1)), "Zentrox is already Installed!");
+}
+
+TEST_F(StartUpTest, HandlerWithCommonOpeningInFrontDoesNotStopTheInstall) {
+  FarPointer bios = VectorOf(KeyboardInterrupt);
+  FarPointer front{0x0100, 0x7000};
+  // cmp ah,0 / jne ...: an opening many keyboard handlers share.
+  BindHandler(front, {0x80, 0xFC, 0x00, 0x75}, [bios](Registers& r) { CallHandlerAt(bios, r); });
+  SetVectorOf(KeyboardInterrupt, front);
+  ProgramResult result = RunProgram(" ns", ZentroxMain);
+  EXPECT_TRUE(result.Resident);
+  EXPECT_TRUE(SamePointer(VectorOf(0x60), front));
+}
+
+TEST_F(StartUpTest, NoFreeVectorLeavesTheKeyboardAlone) {
+  for (int v = 0x60; v <= 0x67; ++v) SetVectorOf(static_cast<uint8_t>(v), FarPointer{0x1234, 0x5000});
+  FarPointer bios = VectorOf(KeyboardInterrupt);
+  ProgramResult result = RunProgram("", ZentroxMain);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_FALSE(result.Resident);
+  EXPECT_EQ(Trimmed(ScreenRow(1)), "Can't find available interrupts! Zentrox not installed");
+  EXPECT_TRUE(SamePointer(VectorOf(KeyboardInterrupt), bios));
+}
+
+TEST_F(StartUpTest, VectorMarkedFreeByTheBiosIsTaken) {
+  SetVectorOf(0x60, FarPointer{0x1234, 0x5000});
+  SetVectorOf(0x61, FreeVectorMark);
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  EXPECT_EQ(SpareVector, 0x61);
+}
+
+TEST_F(StartUpTest, ProgramChainedBehindUsLetsASecondCopyInstall) {
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  FarPointer ours = VectorOf(KeyboardInterrupt);
+  FarPointer other{0x0100, 0x7000};
+  BindHandler(other, {0x9C, 0x2E, 0xFF, 0x1E}, [ours](Registers& r) { CallHandlerAt(ours, r); });
+  SetVectorOf(KeyboardInterrupt, other);
+  ProgramResult second = RunProgram(" ns", ZentroxMain);
+  EXPECT_TRUE(second.Resident);
+  EXPECT_EQ(SpareVector, 0x61);
+  EXPECT_TRUE(SamePointer(VectorOf(0x61), other));
+}
+
+TEST_F(StartUpTest, StartUpClearsRegistersAndKeepsOnlyTheResidentPart) {
+  RegisterOf('Q') = RealOne;
+  ErrorCode = 7;
+  ProgramResult result = RunProgram(" ns", ZentroxMain);
+  EXPECT_TRUE(IsZero(RegisterOf('Q')));
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_GT(result.ParagraphsKept, 0);
+}
+
+struct NumberCase {
+  const char* Text;
+  bool Valid;
+  int16_t Value;
+};
+
+TEST(HotKeyNumber, ReadsSignedDecimalAndDollarHex) {
+  const NumberCase cases[] = {
+      {"59", true, 59},      {"+59", true, 59},     {"-1", true, -1},       {"$3B", true, 59},
+      {"$3b", true, 59},     {"0", true, 0},        {"32767", true, 32767}, {"-32768", true, -32768},
+      {"$FFFF", true, -1},   {"007", true, 7},      {"32768", false, 0},    {"", false, 0},
+      {"$", false, 0},       {"-", false, 0},       {"5x", false, 0},       {"x5", false, 0},
+      {"NS", false, 0},      {"$10000", false, 0},  {"5 ", false, 0},       {"$G", false, 0},
+  };
+  for (const NumberCase& c : cases) {
+    int16_t value = 12345;
+    bool valid = ParseHotKeyNumber(c.Text, static_cast<int>(std::string(c.Text).size()), value);
+    EXPECT_EQ(valid, c.Valid) << c.Text;
+    if (c.Valid) EXPECT_EQ(value, c.Value) << c.Text;
+  }
+}
+
+}  // namespace
