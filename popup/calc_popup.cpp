@@ -1,0 +1,146 @@
+// calc_popup.cpp - the pop-up calculator: its frame, the cycle of one line after
+// another (status row, editing, evaluation, result or error) and its end.
+#include "engine/engine.h"
+#include "engine/fault.h"
+#include "platform/platform.h"
+#include "popup/code_page_437.h"
+#include "popup/display.h"
+#include "popup/popup.h"
+#include "resident/fault_handler.h"
+
+namespace {
+
+constexpr char TitleText[] = " ZENTROX Memory resident calculator V2.4 ";
+constexpr char ModeLabelText[] = " MODE:             ";
+constexpr char ZLabelText[] = "  Z=                 ";
+constexpr char ZClearedText[] = " Register Z cleared";
+
+constexpr auto FrameTopText = CP437_TEXT(u8"┌─────────────────────────────────────────┐");
+constexpr auto FrameRuleText = CP437_TEXT(u8"├─────────────────────────────────────────┤");
+constexpr auto StatusRuleText = CP437_TEXT(u8"├───────────────────┬─────────────────────┤");
+constexpr auto FrameBottomText = CP437_TEXT(u8"└───────────────────┴─────────────────────┘");
+constexpr char FrameSide = CP437_TEXT(u8"│").Chars[0];
+
+// Rows of the frame on the screen.
+constexpr int TitleRow = 2;
+constexpr int RuleRow = 3;
+constexpr int StatusRuleRow = 14;
+constexpr int StatusLabelRow = 15;
+
+template <int N> void WriteFrameRow(int row, const Cp437::Text<N>& text) {
+  MoveCursor(FrameLeft, row);
+  WriteText(text.Chars, N);
+}
+
+void WriteSide(int column, int row) {
+  MoveCursor(column, row);
+  WriteChar(FrameSide);
+}
+
+void DrawPopupWindow() {
+  SetWindow(FrameLeft, FrameTop, FrameRight, FrameBottom);
+  SetBackground(Black);
+  SetTextColour(LightGray);
+  ClearWindow();
+  SetTextColour(Black);
+  SetBackground(Cyan);
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+
+  WriteFrameRow(FrameTop, FrameTopText);
+  WriteSide(FrameLeft, TitleRow);
+  SetTextColour(Blue);
+  WriteText(TitleText);
+  SetTextColour(Black);
+  WriteChar(FrameSide);
+  WriteFrameRow(RuleRow, FrameRuleText);
+  for (int row = InteriorTop; row <= InteriorBottom; ++row) {
+    WriteSide(FrameLeft, row);
+    WriteSide(FrameRight, row);
+  }
+  WriteFrameRow(StatusRuleRow, StatusRuleText);
+  WriteSide(FrameLeft, StatusLabelRow);
+  SetTextColour(Blue);
+  WriteText(ModeLabelText);
+  SetTextColour(Black);
+  WriteChar(FrameSide);
+  SetTextColour(Blue);
+  WriteText(ZLabelText);
+  SetTextColour(Black);
+  WriteChar(FrameSide);
+  WriteFrameRow(FrameBottom, FrameBottomText);
+  SetBackground(Black);
+}
+
+int LastNonBlank(const LineString& line) {
+  int length = line.Length;
+  while (length > 0 && line.At(length) == ' ') --length;
+  return length;
+}
+
+// One line after another until ESC.
+void RunLines() {
+  for (;;) {
+    while (ErrorCode != 0) ShowError();
+    ShowStatusRows();
+    InputLine.Fill(' ', LineCapacity);
+    EditLine();
+    if (QuitRequested) return;
+
+    WriteNewLine();
+    PreviousLine = InputLine;
+    ExpressionText.Assign(InputLine.Chars, LastNonBlank(InputLine));
+    if (ExpressionText.Length == 0) {
+      SetTextColour(LightGreen);
+      WriteText(ZClearedText);
+      WriteNewLine();
+      RegisterOf('Z') = RealZero;
+      continue;
+    }
+    TargetRegister = ' ';
+    SetTextColour(LightGreen);
+    PrepareExpression();
+    if (ErrorCode == 0) ReduceExpression();
+    if (ErrorCode != 0) continue;
+    ShowResult();
+    ErrorCode = 0;
+  }
+}
+
+}  // namespace
+
+void ClosePopup() {
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  // Keys typed ahead inside the pop-up never reach the interrupted program.
+  while (KeyWaiting()) ReadKeyCode();
+}
+
+void CalcPopup() {
+  LineDone = false;
+  QuitRequested = false;
+  PreviousLine.Fill(' ', LineCapacity);
+
+  if (ErrorCode != 0) {
+    // Re-entered by FaultHandler: the window is on the screen, the error comes first.
+    RunLines();
+    ClosePopup();
+    return;
+  }
+
+  ComputeRangeLimit();
+  // Installing FaultHandler: a run-time error anywhere below springs this trap and
+  // comes back here, whatever frames lie between; so however many faults follow
+  // one another, the stack stays where it is.
+  FaultTrap trap;
+  FaultTrap* const predecessor = FaultTrapInForce;
+  FaultTrapInForce = &trap;
+  if (ArmFaultTrap(trap) == 0) {
+    DrawPopupWindow();
+    AngleFactor = DegreesFactor;
+    MoveCursor(1, 1);
+    RunLines();
+    ClosePopup();
+  } else {
+    FaultHandler();
+  }
+  FaultTrapInForce = predecessor;
+}

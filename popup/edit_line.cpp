@@ -1,0 +1,183 @@
+// edit_line.cpp - the line editor: the prompt, the 38-column field in insert or
+// overwrite mode, the one-line history, the angle-mode key and the help key.
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "popup/display.h"
+#include "popup/popup.h"
+
+bool LineDone = false;
+bool QuitRequested = false;
+LineString InputLine = {};
+LineString PreviousLine = {};
+int FieldColumn = FieldStartColumn;
+int FieldRow = 1;
+int FieldWidth = FieldCapacity;
+int CursorPos = 1;
+bool InsertMode = false;
+
+namespace {
+
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t BackspaceKey = 8;
+
+// Scan codes of the extended keys the editor serves.
+constexpr uint8_t LeftScan = 0x4B;
+constexpr uint8_t RightScan = 0x4D;
+constexpr uint8_t HomeScan = 0x47;
+constexpr uint8_t EndScan = 0x4F;
+constexpr uint8_t InsertScan = 0x52;
+constexpr uint8_t DeleteScan = 0x53;
+constexpr uint8_t UpScan = 0x48;
+constexpr uint8_t AltMScan = 0x32;
+constexpr uint8_t AltHScan = 0x23;
+
+constexpr char PromptText[] = "> ";
+
+// L: the position of the last character that is not a blank, 0 on a blank line.
+int LastUsedPosition() {
+  for (int i = LineCapacity; i >= 1; --i)
+    if (InputLine.At(i) != ' ') return i;
+  return 0;
+}
+
+void WriteField() {
+  MoveCursor(FieldColumn, FieldRow);
+  WriteText(InputLine.Chars, FieldWidth);
+}
+
+// The shape that shows the mode.
+void ShowModeCursor() { SetCursorShape(InsertMode ? BlockCursor : UnderlineCursor); }
+
+void RewriteField() {
+  SetCursorShape(HiddenCursor);
+  WriteField();
+  ShowModeCursor();
+}
+
+void WritePrompt() {
+  SetTextColour(LightGray);
+  WriteText(PromptText);
+  FieldColumn = FieldStartColumn;
+  FieldRow = CursorRow();
+  FieldWidth = FieldCapacity;
+  MoveCursor(FieldColumn, FieldRow);
+  for (int i = 0; i < FieldWidth; ++i) WriteChar(' ');
+  WriteField();
+  CursorPos = 1;
+  LineDone = false;
+  QuitRequested = false;
+  SetCursorShape(UnderlineCursor);
+  InsertMode = false;
+  MoveCursor(FieldColumn, FieldRow);
+}
+
+// Deletes the character at position; a blank enters at position 50.
+void DeleteAt(int position) {
+  InputLine.Delete(position, 1);
+  InputLine.Append(' ');
+}
+
+void NextAngleMode() {
+  if (AngleFactor == RealOne)
+    AngleFactor = GradiansFactor;
+  else if (AngleFactor == DegreesFactor)
+    AngleFactor = RealOne;
+  else if (AngleFactor == GradiansFactor)
+    AngleFactor = DegreesFactor;
+}
+
+void TypeCharacter(char c) {
+  if (InsertMode) {
+    if (LastUsedPosition() + 1 < FieldCapacity) {
+      InputLine.Insert(CursorPos, c);  // the character pushed past position 50 is lost
+      RewriteField();
+      ++CursorPos;
+      return;
+    }
+    if (CursorPos >= FieldCapacity) return;
+    // The field is full: carry on overwriting.
+    SetCursorShape(UnderlineCursor);
+    InsertMode = false;
+  }
+  // The 38th column cannot be typed into in overwrite mode.
+  if (CursorPos < FieldCapacity) {
+    InputLine.Set(CursorPos, c);
+    WriteChar(c);
+    ++CursorPos;
+  }
+}
+
+// Acts on an extended key; false when the cursor is not to be put back on the
+// field afterwards.
+bool ExtendedKey(uint8_t scan) {
+  switch (scan) {
+    case LeftScan:
+      if (CursorPos > 1) --CursorPos;
+      break;
+    case RightScan:
+      if (CursorPos < FieldCapacity) ++CursorPos;
+      break;
+    case HomeScan:
+      CursorPos = 1;
+      break;
+    case EndScan:
+      CursorPos = LastUsedPosition() + 1;
+      break;
+    case InsertScan:
+      InsertMode = !InsertMode;
+      ShowModeCursor();
+      break;
+    case DeleteScan:
+      if (CursorPos <= LastUsedPosition()) {
+        DeleteAt(CursorPos);
+        RewriteField();
+      }
+      break;
+    case UpScan:
+      InputLine = PreviousLine;
+      ErrorCode = 0;
+      MoveCursor(1, CursorRow());
+      ClearToRowEnd();
+      WritePrompt();
+      return false;
+    case AltMScan:
+      NextAngleMode();
+      ShowStatusRows();
+      break;
+    case AltHScan:
+      ShowHelp();
+      break;
+    default:  // the hot key among them
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EditLine() {
+  WritePrompt();
+  while (!LineDone) {
+    uint8_t key = ReadKeyCode();
+    if (key == EscKey) {
+      LineDone = true;
+      QuitRequested = true;
+      return;
+    }
+    if (key == 0) {
+      if (!ExtendedKey(ReadKeyCode())) continue;
+    } else if (key == EnterKey) {
+      LineDone = true;
+    } else if (key == BackspaceKey) {
+      if (CursorPos > 1 && CursorPos <= FieldCapacity) {
+        --CursorPos;
+        DeleteAt(CursorPos);
+        RewriteField();
+      }
+    } else {
+      TypeCharacter(static_cast<char>(key));
+    }
+    MoveCursor(FieldColumn + CursorPos - 1, FieldRow);
+  }
+}

@@ -1,0 +1,34 @@
+// popup.h - the pop-up calculator: the window and its loop of lines, the line
+// editor and the help page, with the state they share.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+// The edit field: window columns 3 to 40 of the prompt's row, right of "> ".
+constexpr int FieldStartColumn = 3;
+constexpr int FieldCapacity = 38;
+
+extern bool LineDone;       // ENTER or ESC ended the line
+extern bool QuitRequested;  // ESC: the pop-up ends
+extern LineString InputLine;     // always 50 characters, blanks included
+extern LineString PreviousLine;  // the line at the last ENTER of this pop-up
+extern int FieldColumn;
+extern int FieldRow;
+extern int FieldWidth;
+extern int CursorPos;  // 1 to 39, in the field
+extern bool InsertMode;
+
+// The whole calculator, until ESC. Starts afresh with ErrorCode 0; otherwise it
+// carries on in the window on the screen and shows that error first. Returns with
+// the console window the whole screen and no key waiting.
+void CalcPopup();
+// The end of every pop-up: console window the whole screen, waiting keys thrown away.
+void ClosePopup();
+
+// Writes the prompt at the cursor and edits InputLine until ENTER or ESC.
+void EditLine();
+
+// The help page over the whole screen until a key; the screen comes back as it was.
+void ShowHelp();

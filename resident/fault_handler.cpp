@@ -1,0 +1,46 @@
+// fault_handler.cpp - turns the floating-point run-time errors into the
+// calculator's errors 13 to 15 and carries on in the pop-up; any other run-time
+// error gets a short fatal message.
+#include "resident/fault_handler.h"
+
+#include "engine/engine.h"
+#include "engine/fault.h"
+#include "platform/platform.h"
+#include "popup/popup.h"
+
+namespace {
+
+constexpr char FaultText[] = "SCREWED!";
+constexpr char FatalText[] = "A fatal error has occurred.";
+constexpr char ReportText[] = "Please report to Halvorn";
+constexpr uint16_t FirstFloatingPointError = RunErrorOverflow;
+constexpr uint16_t LastFloatingPointError = RunErrorInvalidOperation;
+constexpr uint16_t RunErrorToErrorCode = 192;  // 205 gives 13
+
+void WriteLine(const char* text) {
+  WriteText(text);
+  WriteNewLine();
+}
+
+}  // namespace
+
+void FaultHandler() {
+  uint16_t code = RunErrorCode;
+  if (code >= FirstFloatingPointError && code <= LastFloatingPointError) {
+    WriteLine(FaultText);
+    ErrorCode = static_cast<uint16_t>(code - RunErrorToErrorCode);
+    RunErrorCode = 0;
+    CalcPopup();  // shows the error and goes on until ESC
+    RunErrorCode = 0;
+    ErrorCode = 0;
+    return;
+  }
+  ClearWindow();
+  RunErrorCode = 0;
+  WriteLine(FatalText);
+  WriteLine(ReportText);
+  // Nothing sensible can follow: the key closes the calculator as ESC would, and
+  // the interrupted program carries on.
+  if (ReadKeyCode() == 0) ReadKeyCode();
+  ClosePopup();
+}
