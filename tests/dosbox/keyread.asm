@@ -264,27 +264,7 @@ EndLine:
         int     21h
 .ret:   ret
 
-Hex4:   push    ax
-        mov     al, ah
-        call    Hex2
-        pop     ax
-Hex2:   push    ax
-        push    bx
-        mov     bx, HexDigits
-        mov     ah, al
-        shr     al, 1
-        shr     al, 1
-        shr     al, 1
-        shr     al, 1
-        xlat
-        stosb
-        mov     al, ah
-        and     al, 0Fh
-        xlat
-        stosb
-        pop     bx
-        pop     ax
-        ret
+%include "hex.inc"
 
 TakeOptions:
         mov     si, 81h
@@ -375,7 +355,6 @@ GotFL           dw 0
 RegisterNames   db 'BXCXDXSIDIBPDSESSSSPFL'
 
 FileName        db 'KEYREAD.TXT', 0
-HexDigits       db '0123456789ABCDEF'
 TextHeader      db 'KEYREAD $'
 TextPeek        db 'peek $'
 TextPeekNone    db 'peek none$'

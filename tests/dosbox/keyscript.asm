@@ -75,7 +75,6 @@ CursorText      db 'ROW 00 COL 00 SHAPE 0000 MODE 00 PAGE 00', 13, 10
 CursorTextLen   equ $-CursorText
 EndText         db 'KEYS 0000 SNAPS 0000 LOST 0000', 13, 10
 EndTextLen      equ $-EndText
-HexDigits       db '0123456789ABCDEF'
 
         db      'KSCR'                  ; marks an installed copy: the four bytes before Int16
 Int16:
@@ -421,29 +420,7 @@ WriteFile:
         int     21h
 .ret:   ret
 
-; AX or AL as hex digits at DI.
-Hex4:   push    ax
-        mov     al, ah
-        call    Hex2
-        pop     ax
-Hex2:   push    ax
-        push    bx
-        mov     bx, HexDigits
-        mov     ah, al
-        shr     al, 1
-        shr     al, 1
-        shr     al, 1
-        shr     al, 1
-        xlat
-        mov     [di], al
-        mov     al, ah
-        and     al, 0Fh
-        xlat
-        mov     [di+1], al
-        add     di, 2
-        pop     bx
-        pop     ax
-        ret
+%include "hex.inc"
 
 ; DOS is idle and waits for console input: InDOS 1 is its own and allows file functions.
 Int28:
@@ -472,7 +449,8 @@ TokenStart      dw 0
 MsgInstalled    db 'KEYSCRIPT: $'
 MsgCommands     db ' commands from $'
 MsgCrLf         db 13, 10, '$'
-MsgAlready      db 'KEYSCRIPT: already installed', 13, 10, '$'
+MsgAlready      db 'KEYSCRIPT: already installed$'
+MsgNothing      db '$'
 MsgNoFile       db 'KEYSCRIPT: cannot read $'
 MsgTooBig       db 'KEYSCRIPT: script file too big$'
 MsgLine         db 'KEYSCRIPT: line $'
@@ -691,7 +669,7 @@ ReadScript:
         mov     ah, 9
         int     21h
         call    PrintScriptName
-        mov     dx, MsgCrLf
+        mov     dx, MsgNothing
         mov     al, 1
         jmp     Fail
 .toobig:
@@ -854,24 +832,25 @@ TokenKey:
         add     bx, 3
         jmp     .entry
 .alt:   cmp     word [TokenLen], 5
+        jne     .ctrl
+        cmp     word [Token], 'al'
+        jne     .single
+        cmp     word [Token+2], 't-'
         jne     .single
         mov     al, [Token+4]
-        cmp     al, 'a'
-        jb      .unknown
-        cmp     al, 'z'
-        ja      .unknown
-        cmp     word [Token], 'al'
-        jne     .ctrl
-        cmp     word [Token+2], 't-'
-        jne     .ctrl
-        call    CharKey
+        call    Letter
         xor     al, al
         jmp     .done
-.ctrl:  cmp     word [Token], 'ct'
-        jne     .unknown
-        cmp     word [Token+2], 'l-'
-        jne     .unknown
-        call    CharKey
+.ctrl:  cmp     word [TokenLen], 6
+        jne     .single
+        cmp     word [Token], 'ct'
+        jne     .single
+        cmp     word [Token+2], 'rl'
+        jne     .single
+        cmp     byte [Token+4], '-'
+        jne     .single
+        mov     al, [Token+5]
+        call    Letter
         sub     al, 'a'-1
         jmp     .done
 .single:
@@ -994,6 +973,15 @@ SkipBlanks:
 .blank: inc     si
         jmp     SkipBlanks
 .ret:   ret
+
+; AX = the key of the letter AL, which must be one.
+Letter: cmp     al, 'a'
+        jb      .bad
+        cmp     al, 'z'
+        ja      .bad
+        jmp     CharKey
+.bad:   mov     dx, MsgUnknown
+        jmp     LineError
 
 ; AX = the key that types character AL.
 CharKey:
