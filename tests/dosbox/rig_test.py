@@ -8,6 +8,7 @@ from dosbox_rig import dos_dir, read_lines, run_dos, snapshots, compare_screen, 
 
 KEYREAD = os.path.join(dos_dir(), "KEYREAD.COM")
 CLOBBER = os.path.join(dos_dir(), "CLOBBER.COM")
+DOSBUSY = os.path.join(dos_dir(), "DOSBUSY.COM")
 
 # Scan codes of the US layout, written out here independently of the player's own table.
 US_LAYOUT_ROWS = [
@@ -219,6 +220,21 @@ class RegisterCheckTest(unittest.TestCase):
         cursor = parse_cursor(b"ROW 04 COL 0A SHAPE 0607 MODE 07 PAGE 00\r\n")
         self.assertEqual((cursor.row, cursor.column, cursor.shape, cursor.mode, cursor.page),
                          (5, 11, 0x0607, 7, 0))
+
+
+class DosBusyTest(unittest.TestCase):
+    """While the InDOS or critical error flag says DOS is busy, snapshots are captured but held;
+    they are written at DOS idle (INT 28h, InDOS 1 only) or at the next INT 16h call that
+    finds DOS free; one more than the player holds is counted as lost."""
+
+    def test_held_snapshots(self):
+        out = run_dos([DOSBUSY], ["DOSBUSY"], keys=[
+            "snap", '"a', "snap", '"b', "snap", "snap", "snap", "snap", "snap", '"c', '"d'])
+        # snapshot 1: held, written at idle; 2: held, held at InDOS 2, held at a critical
+        # error, written by a test for a key; 3-7 (four held, one lost): held, written; 7 never
+        self.assertEqual(out["DOSBUSY.TXT"], b"HWHHHWHWH")
+        self.assertEqual(read_lines(out, "KEYSEND.TXT"), ["KEYS 0004 SNAPS 0007 LOST 0001"])
+        self.assertEqual([s.number for s in snapshots(out)], [1, 2, 3, 4, 5, 6])
 
 
 if __name__ == "__main__":
