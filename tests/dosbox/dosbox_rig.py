@@ -203,6 +203,36 @@ def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None,
     return run_dosbox(inputs, commands, machine, cycles, timeout, echo=echo, check=check)
 
 
+def run_stdin(program, lines, args="", machine="svga_s3", programs=(), cycles="max",
+              timeout=DEFAULT_TIMEOUT):
+    """Runs `PROGRAM args < IN.TXT > OUT.TXT` with `lines` as IN.TXT (CR LF ends) and returns
+    OUT.TXT as text lines; for a batch program compared with its host build (run_host)."""
+    text = "".join(line + "\r\n" for line in lines).encode("cp437")
+    name = dos_name(program)[:-4]
+    files = run_dos([program, *programs], [f"{name} {args} < IN.TXT > OUT.TXT".replace("  ", " ")],
+                    machine=machine, files={"IN.TXT": text}, cycles=cycles, timeout=timeout)
+    return read_lines(files, "OUT.TXT")
+
+
+def run_host(argv, lines, timeout=DEFAULT_TIMEOUT):
+    """Runs a host program with `lines` on standard input; returns its output lines."""
+    proc = subprocess.run(argv, input="".join(line + "\n" for line in lines).encode(),
+                          stdout=subprocess.PIPE, timeout=timeout, check=False)
+    return proc.stdout.decode("latin-1").splitlines()
+
+
+def run_resident(resident, keys, reader="KEYREAD /C", machine="svga_s3", programs=(),
+                 before=(), after=(), cycles="max", timeout=DEFAULT_TIMEOUT):
+    """Installs the key player, runs `before`, installs the resident program with its command
+    line (e.g. "ZENTROX NS"; its .COM must be among `programs`), then runs the `reader` (the
+    program that asks for the keys, KEYREAD by default) and `after`.
+    The resident program's hook sits in front of the player, so its own reads are served
+    from the script too. Returns the dict of files; snapshots(files) gives the screens."""
+    commands = [*before, resident, reader, *after]
+    return run_dos([os.path.join(dos_dir(), "KEYREAD.COM"), *programs], commands,
+                   machine=machine, keys=keys, cycles=cycles, timeout=timeout)
+
+
 # ---------------------------------------------------------------- snapshots
 
 @dataclass
@@ -241,6 +271,10 @@ class Snapshot:
 
     def text(self, column, row, length):
         return self.row(row)[column - 1:column - 1 + length]
+
+    def block(self, column, row, width, height):
+        """The texts of a rectangle, one string per row, e.g. the calculator's window."""
+        return [self.text(column, r, width) for r in range(row, row + height)]
 
     def attrs(self, column, row, length):
         return [self.attr(c, row) for c in range(column, column + length)]

@@ -4,7 +4,8 @@
 import os
 import unittest
 
-from dosbox_rig import dos_dir, read_lines, run_dos, snapshots, compare_screen, parse_cursor
+from dosbox_rig import (Snapshot, compare_screen, dos_dir, parse_cursor, read_lines, run_dos,
+                        run_resident, screen_differences, snapshots)
 
 KEYREAD = os.path.join(dos_dir(), "KEYREAD.COM")
 CLOBBER = os.path.join(dos_dir(), "CLOBBER.COM")
@@ -209,9 +210,8 @@ class RegisterCheckTest(unittest.TestCase):
     """The reader names the registers a keyboard handler changes, and ends with exit code 1."""
 
     def test_changed_registers_are_named(self):
-        out = read_keys(['"a', '"b', "esc"],
-                        ["CLOBBER", "KEYREAD /N=2", "if errorlevel 1 echo failed > FAILED.TXT"],
-                        programs=[CLOBBER])
+        out = run_resident("CLOBBER", ['"a', '"b', "esc"], reader="KEYREAD /N=2",
+                           programs=[CLOBBER], after=["if errorlevel 1 echo failed > FAILED.TXT"])
         self.assertEqual(read_lines(out, "KEYREAD.TXT"),
                          ["KEYREAD 00", "1E61 SI FL", "3062 SI FL", "DONE"])
         self.assertIn("FAILED.TXT", out)
@@ -235,6 +235,48 @@ class DosBusyTest(unittest.TestCase):
         self.assertEqual(out["DOSBUSY.TXT"], b"HWHHHWHWH")
         self.assertEqual(read_lines(out, "KEYSEND.TXT"), ["KEYS 0004 SNAPS 0007 LOST 0001"])
         self.assertEqual([s.number for s in snapshots(out)], [1, 2, 3, 4, 5, 6])
+
+
+def screen_of(rows, attr=0x07):
+    """A snapshot fixture: the given rows of text, the rest blank."""
+    data = bytearray()
+    for r in range(25):
+        text = rows[r] if r < len(rows) else ""
+        for ch in text.ljust(80).encode("cp437"):
+            data += bytes([ch, attr])
+    return Snapshot(bytes(data))
+
+
+class ScreenCompareTest(unittest.TestCase):
+    """The comparison that every screen test leans on reports each differing row."""
+
+    SHOT = screen_of(["KEYREAD 00", "", "   \u2554\u2550\u2557 frame"])
+
+    def test_matching_screens(self):
+        self.assertEqual(screen_differences(self.SHOT, ["KEYREAD 00", "", "   \u2554\u2550\u2557 frame"]), [])
+        self.assertEqual(screen_differences(self.SHOT, ["\u2554\u2550\u2557"], rows=(3,), column=4), [])
+        self.assertEqual(screen_differences(self.SHOT, ["KEYREAD", None, "   \u2554"], rows=(1,)), [])
+
+    def test_differences(self):
+        cases = [
+            (["KEYREAD 01"], None, 1, ["row  1", "row  3"]),          # wrong, and a row left out
+            (["KEYREAD 00"], None, 1, ["row  3"]),                    # an unexpected row
+            (["KEYREAD 00 "], (1,), 1, []),                           # blank matches blank
+            (["KEYREAD 00x"], (1,), 1, ["row  1"]),
+            (["", "x"], (1,), 1, ["row  2"]),
+            (["\u2554\u2550\u2550"], (3,), 4, ["row  3"]),
+        ]
+        for expected, rows, column, starts in cases:
+            with self.subTest(expected=expected, rows=rows):
+                diffs = screen_differences(self.SHOT, expected, rows, column)
+                self.assertEqual([d[:6] for d in diffs], starts)
+        with self.assertRaises(AssertionError):
+            compare_screen(self.SHOT, ["KEYREAD 01"], rows=(1,))
+
+    def test_cells(self):
+        shot = screen_of(["ab"], attr=0x1E)
+        self.assertEqual((shot.char(2, 1), shot.attr(2, 1)), (ord("b"), 0x1E))
+        self.assertEqual(shot.block(1, 1, 3, 2), ["ab ", "   "])
 
 
 if __name__ == "__main__":
