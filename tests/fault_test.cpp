@@ -22,6 +22,10 @@ using SimPc::kbUp;
 // The most negative Real: Z+Z overflows inside the guard of "+".
 constexpr Real MostNegative = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 
+// The interior after the fatal lines, in a window cleared first.
+const std::string FatalInterior =
+    Join({"A fatal error has occurred.", "Please report to Halvorn", "", "", "", "", "", "", "", ""});
+
 class Fault : public PopupTest {
  protected:
   void SetUp() override {
@@ -162,18 +166,7 @@ TEST_F(Fault, AnyOtherRunTimeErrorGivesTheFatalLinesAndClosesOnAKey) {
   });
   CalcPopup();
   SimPc::OnKeyboardStarved(nullptr);
-  EXPECT_EQ(Join(interior), Join({
-                                "A fatal error has occurred.",
-                                "Please report to Halvorn",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                                "",
-                            }));
+  EXPECT_EQ(Join(interior), FatalInterior);
   EXPECT_EQ(RegisterOf('Z'), RealFromInteger(2));
   EXPECT_EQ(SimPc::KeysInBuffer() + SimPc::KeysQueued(), 0);
   ExpectClosedCleanly();
@@ -188,18 +181,7 @@ TEST_F(Fault, TheFatalPathClearsTheWindowInForceAndWritesFromItsUpperLeft) {
   RunErrorCode = RunErrorDivisionByZero;
   SimPc::PushKeys({SimPc::KeyOf('x'), SimPc::KeyOf('y')});
   FaultHandler();
-  EXPECT_EQ(Join(InteriorRows()), Join({
-                                      "A fatal error has occurred.",
-                                      "Please report to Halvorn",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                  }));
+  EXPECT_EQ(Join(InteriorRows()), FatalInterior);
   EXPECT_EQ(ColoursOf(39, 4, 79, 4), std::string(41, 'g'));
   EXPECT_EQ(TextOf(1, 1, 38, 25), outside);
   ExpectClosedCleanly();
