@@ -1,7 +1,10 @@
 ; keyread.asm - reads keys through INT 16h and records each with a check that the call kept the registers.
 ;
-; KEYREAD [/E] [/P] [/C] [/N=count]
+; KEYREAD [/E] [/P] [/D] [/C] [/N=count]
 ;   /E        the extended functions: 10h reads, 11h tests (00h and 01h otherwise)
+;   /D        reads through DOS instead (INT 21h function 08h, which reaches INT 16h inside
+;             DOS); AL is the character, an extended key comes as 00h and then its scan code;
+;             /P has no effect then
 ;   /P        before each read, tests for a key until one is reported
 ;   /C        clears the screen first (sets the current video mode again)
 ;   /N=count  stops after count keys; without it, after reading ESC (character code 1Bh)
@@ -28,7 +31,10 @@ ChangedFlags    equ 0CD5h               ; all of TestedFlags but IF
 
 start:  cld
         call    TakeOptions
-        cmp     byte [ClearScreen], 0
+        cmp     byte [CallInterrupt], 21h
+        jne     .clear
+        mov     byte [Poll], 0          ; DOS has no test of this kind
+.clear:        cmp     byte [ClearScreen], 0
         je      .header
         mov     ah, 0Fh
         int     10h
@@ -152,7 +158,8 @@ CallKeyboard:
         mov     bp, [WantBP]
         mov     es, [WantES]
         popf
-        int     16h
+        db      0CDh                    ; INT, 16h or 21h as the options say
+CallInterrupt   db 16h
         pushf
         mov     [cs:GotAX], ax
         pop     word [cs:GotFL]
@@ -288,8 +295,13 @@ TakeOptions:
         mov     byte [Poll], 1
         jmp     .next
 .c:     cmp     al, 'C'
-        jne     .n
+        jne     .d
         mov     byte [ClearScreen], 1
+        jmp     .next
+.d:     cmp     al, 'D'
+        jne     .n
+        mov     byte [ReadFunction], 08h
+        mov     byte [CallInterrupt], 21h
         jmp     .next
 .n:     cmp     al, 'N'
         jne     .next

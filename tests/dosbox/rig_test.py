@@ -237,6 +237,22 @@ class DosBusyTest(unittest.TestCase):
         self.assertEqual([s.number for s in snapshots(out)], [1, 2, 3, 4, 5, 6])
 
 
+class DosConsoleTest(unittest.TestCase):
+    """Keys read through DOS (INT 21h function 08h) come from the script too, extended keys in
+    two reads, and a snapshot taken inside DOS's console read is written."""
+
+    def test_console_reads(self):
+        # DOSBox's console reads with function 10h on VGA and 00h on CGA machines
+        for machine in ("svga_s3", "cga"):
+            with self.subTest(machine=machine):
+                out = read_keys(['"ab', "snap", "<alt-c>", '"c', "esc"], ["KEYREAD /D /C"],
+                                machine=machine)
+                self.assertEqual(read_lines(out, "KEYREAD.TXT"), [
+                    "KEYREAD 08", "0861 OK", "0862 OK", "0800 OK", "082E OK", "0863 OK",
+                    "081B OK", "DONE"])
+                compare_screen(snapshots(out)[0], ["KEYREAD 08", "0861 OK", "0862 OK"])
+
+
 def screen_of(rows, attr=0x07):
     """A snapshot fixture: the given rows of text, the rest blank."""
     data = bytearray()
