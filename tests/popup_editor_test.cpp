@@ -205,3 +205,49 @@ TEST_F(PopupEditor, EnterInTheMiddleOfTheLineTakesTheWholeLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cursor shape the calculator sets, in order, seen through a handler in
+// front of the video BIOS.
+std::vector<uint16_t> ShapesSetBy(const KeyScript& script) {
+  std::vector<uint16_t> shapes;
+  constexpr FarPointer Recorder = {0x0100, 0x9000};
+  SimPc::BindHandler(Recorder, {0xCF}, [&](Registers& regs) {
+    if ((regs.ax >> 8) == 0x01) shapes.push_back(regs.cx);
+    SimPc::CallHandlerAt(SimPc::VideoBiosEntry, regs);
+  });
+  SimPc::SetVectorOf(0x10, Recorder);
+  RunPopup(script);
+  return shapes;
+}
+
+constexpr uint16_t H = HiddenCursor, U = UnderlineCursor, B = BlockCursor;
+
+TEST(PopupEditorShapes, TheCursorShowsTheModeAndHidesWhileTheFieldIsRewritten) {
+  struct Case {
+    const char* Name;
+    KeyScript Script;
+    std::vector<uint16_t> Shapes;  // after the first status row and prompt
+  };
+  const Case cases[] = {
+      {"overwriting a character changes nothing", Keys("a"), {}},
+      {"INSERT toggles block and underline", Key(kbIns) + Key(kbIns), {B, U}},
+      {"an insertion rewrites the field hidden", Key(kbIns) + Keys("a"), {B, H, B}},
+      {"BS in overwrite mode", Keys("ab") + Key(kbBackspace), {H, U}},
+      {"DEL in insert mode", Keys("ab") + Key(kbHome) + Key(kbIns) + Key(kbDel), {B, H, B}},
+      {"the fall-back to overwrite", Keys(Times('a', 37)) + Key(kbHome) + Key(kbIns) + Keys("b"), {B, U}},
+      {"Alt-M rewrites the status row hidden", Key(kbIns) + Key(kbAltM), {B, H, U}},
+      {"the help page hides the cursor", Key(kbIns) + Key(SimPc::kbAltH) + Key(kbEsc), {B, H, U}},
+      {"UP-ARROW starts a prompt in overwrite mode", Key(kbIns) + Key(kbUp), {B, U}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PrepareMachine();
+    std::vector<uint16_t> expected = {H, U, U};  // status row, prompt
+    expected.insert(expected.end(), c.Shapes.begin(), c.Shapes.end());
+    EXPECT_EQ(ShapesSetBy(c.Script + Key(kbEsc)), expected);
+  }
+}
+
+}  // namespace

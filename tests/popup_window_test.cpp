@@ -88,6 +88,18 @@ TEST_F(PopupWindow, FreshPopupDrawsItsFrameAndPromptsInTheInteriorsUpperLeftCell
     }
 }
 
+TEST(PopupWindowMonochrome, TheSameWindowIsDrawnIntoTheMonochromeBuffer) {
+  SimPc::MachineSetup setup;
+  setup.VideoMode = 7;
+  setup.Ega = false;
+  PrepareMachine(setup);
+  auto snaps = RunPopup(KeyScript() << Snap << kbEsc);
+  ASSERT_EQ(snaps.size(), 1u);
+  EXPECT_EQ(snaps[0].Window, Join(FreshWindow));
+  EXPECT_EQ(snaps[0].Colours, Join(FreshColours));
+  EXPECT_EQ(SimPc::PeekByte(0xB000, (0 * 80 + 37) * 2), 0xDA);
+}
+
 TEST_F(PopupWindow, ResultRowsAreLightGreenAndErrorRowsRed) {
   auto snaps = RunPopup(KeyScript() << "1+2" << kbEnter << "1/0" << kbEnter << Snap << kbEsc);
   ASSERT_EQ(snaps.size(), 1u);
