@@ -1,6 +1,6 @@
 ; keyscript.asm - scripted keyboard: a resident INT 16h service that plays keys from a script file.
 ;
-; KEYSCRIPT [file]      installs itself in front of INT 16h and reads the script (default KEYS.TXT).
+; KEYSCRPT [file]       installs itself in front of INT 16h and reads the script (default KEYS.TXT).
 ;
 ; Functions 00h, 10h (read) and 01h, 11h (test) are answered from the script; every other function
 ; goes to the previous handler. Script lines, one command each (words are case-insensitive):
