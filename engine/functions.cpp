@@ -1,0 +1,125 @@
+// functions.cpp - ApplyFunctionWord: the function word in front of a reduced
+// group, with the domain tests that keep the arithmetic away from its faults.
+#include "engine/engine.h"
+#include "engine/fault.h"
+
+namespace {
+
+enum class Function : uint8_t { Ln, Sqrt, ArcSin, ArcCos, ArcTan, Sin, Cos, Tan, Exp, Log };
+
+struct FunctionWord {
+  const char* Word;
+  int Length;
+  Function Kind;
+};
+
+// In the order of testing: the inverse functions come before the words they end
+// with, so the longer word wins.
+constexpr FunctionWord FunctionTable[] = {
+    {"LN", 2, Function::Ln},         {"SQRT", 4, Function::Sqrt},
+    {"ARCSIN", 6, Function::ArcSin}, {"ARCCOS", 6, Function::ArcCos},
+    {"ARCTAN", 6, Function::ArcTan}, {"SIN", 3, Function::Sin},
+    {"COS", 3, Function::Cos},       {"TAN", 3, Function::Tan},
+    {"EXP", 3, Function::Exp},       {"LOG", 3, Function::Log},
+};
+
+bool WordEndsBefore(const FunctionWord& word, int position) {
+  if (position - word.Length < 1) return false;
+  for (int i = 0; i < word.Length; ++i)
+    if (WorkString.At(position - word.Length + i) != word.Word[i]) return false;
+  return true;
+}
+
+bool Fail(uint16_t code) {
+  ErrorCode = code;
+  return false;
+}
+
+Real HalfPi() { return Pi() / RealFromInteger(2); }
+
+// sqrt(1 - x^2) for |x| <= 1.
+Real CoSide(Real x) { return SquareRoot(RealOne - x * x); }
+
+Real PrincipalArcSin(Real x) {
+  if (x == RealOne) return HalfPi();
+  if (x == -RealOne) return -HalfPi();
+  return ArcTangent(x / CoSide(x));
+}
+
+Real PrincipalArcCos(Real x) {
+  if (IsZero(x)) return HalfPi();
+  Real angle = ArcTangent(CoSide(x) / x);
+  return IsNegative(x) ? angle + Pi() : angle;
+}
+
+bool ComputeTangent(Real radians, Real& result) {
+  Real c = Cosine(radians);
+  if (IsZero(c)) return Fail(ErrorTanDomain);
+  Real s = Sine(radians);
+  if (IsZero(s)) {
+    result = RealZero;
+    return true;
+  }
+  if (SumExceedsLimit(NaturalLog(Absolute(s)), -NaturalLog(Absolute(c)), NaturalLog(RangeLimit)))
+    return Fail(ErrorTanDomain);
+  result = s / c;
+  return true;
+}
+
+// f(x); false with ErrorCode set when x lies outside the domain.
+bool Compute(Function f, Real x, Real& result) {
+  Real one = RealOne;
+  switch (f) {
+    case Function::Ln:
+      if (!(x > RealZero)) return Fail(ErrorLnDomain);
+      result = NaturalLog(x);
+      return true;
+    case Function::Sqrt:
+      if (IsNegative(x)) return Fail(ErrorInvalidOperation);
+      result = SquareRoot(x);
+      return true;
+    case Function::ArcSin:
+      if (Absolute(x) > one) return Fail(ErrorArcSinDomain);
+      result = PrincipalArcSin(x) * AngleFactor;
+      return true;
+    case Function::ArcCos:
+      if (Absolute(x) > one) return Fail(ErrorArcCosDomain);
+      result = PrincipalArcCos(x) * AngleFactor;
+      return true;
+    case Function::ArcTan:
+      result = ArcTangent(x) * AngleFactor;
+      return true;
+    case Function::Sin:
+      result = Sine(x / AngleFactor);
+      return true;
+    case Function::Cos:
+      result = Cosine(x / AngleFactor);
+      return true;
+    case Function::Tan:
+      return ComputeTangent(x / AngleFactor, result);
+    case Function::Exp:
+      if (Absolute(x) > RealFromInteger(80)) return Fail(ErrorInvalidOperation);
+      result = Exponential(x);
+      return true;
+    case Function::Log:
+      if (!(x > RealZero)) return Fail(ErrorLogDomain);
+      result = NaturalLog(x) / NaturalLog(RealFromInteger(10));
+      return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ApplyFunctionWord(uint16_t position) {
+  if (position < 1 || position > WorkString.Length) RaiseRunError(RunErrorMalformedExpression);
+  Real& slot = SlotValue(static_cast<uint8_t>(WorkString.At(position)));
+  for (const FunctionWord& word : FunctionTable) {
+    if (!WordEndsBefore(word, position)) continue;
+    Real value;
+    if (!Compute(word.Kind, slot, value)) return;
+    slot = value;
+    WorkString.Delete(position - word.Length, word.Length);
+    return;
+  }
+}

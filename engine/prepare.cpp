@@ -1,0 +1,302 @@
+// prepare.cpp - PrepareExpression: codes an entered line into WorkString and the
+// slots, or sets the error code of the first rule the line breaks.
+#include "engine/engine.h"
+#include "engine/real_text.h"
+
+namespace {
+
+// Stands in WorkString for every typed character whose code the tests would take
+// for a slot code; it belongs to no class, so the alphabet step rejects it.
+constexpr char UnknownMark = '?';
+constexpr char NegationMark = 'N';
+
+bool IsSlotCode(char c) {
+  uint8_t code = static_cast<uint8_t>(c);
+  return code >= FirstSlotCode - 1 && code <= LastSlotCode;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+
+bool IsFunctionLetter(char c) {
+  switch (c) {
+    case 'A': case 'C': case 'E': case 'G': case 'I': case 'L': case 'N':
+    case 'O': case 'P': case 'Q': case 'R': case 'S': case 'T': case 'X':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsNegationPrefix(char c) { return c == '(' || c == '-' || c == '*' || c == '+' || c == '^'; }
+bool IsOperandEnder(char c) { return IsSlotCode(c) || c == ')'; }
+bool IsOperandStarter(char c) { return IsSlotCode(c) || c == '(' || IsFunctionLetter(c); }
+
+constexpr const char* FunctionWords[] = {"SIN", "COS", "TAN", "ARCSIN", "ARCCOS",
+                                         "ARCTAN", "EXP", "LN", "LOG", "SQRT"};
+
+// True when the length characters of WorkString from position equal word.
+bool WordAt(int position, const char* word, int length) {
+  if (position < 1 || position + length - 1 > WorkString.Length) return false;
+  for (int i = 0; i < length; ++i)
+    if (WorkString.At(position + i) != word[i]) return false;
+  return true;
+}
+
+int TextLength(const char* text) {
+  int n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+bool IsFunctionWord(int position, int length) {
+  for (const char* word : FunctionWords)
+    if (TextLength(word) == length && WordAt(position, word, length)) return true;
+  return false;
+}
+
+// Step 1: blanks out, letters up.
+void NormaliseText() {
+  LineString text;
+  text.Clear();
+  for (int i = 1; i <= ExpressionText.Length; ++i) {
+    char c = ExpressionText.At(i);
+    if (c == ' ') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    text.Append(c);
+  }
+  ExpressionText = text;
+}
+
+// Step 2: 'A=' to 'Y=' in front of at least one more character.
+void TakeAssignmentPrefix() {
+  if (ExpressionText.Length < 3 || ExpressionText.At(2) != '=') return;
+  char letter = ExpressionText.At(1);
+  if (letter < 'A' || letter > 'Y') return;
+  TargetRegister = letter;
+  ExpressionText.Delete(1, 2);
+}
+
+// Step 3.
+void CopyToWorkString() {
+  WorkString.Clear();
+  for (int i = 1; i <= ExpressionText.Length; ++i) {
+    char c = ExpressionText.At(i);
+    WorkString.Append(static_cast<uint8_t>(c) >= FirstSlotCode - 1 ? UnknownMark : c);
+  }
+  ResetSlots();
+}
+
+// One or more digits, optionally "." and one or more digits.
+bool IsWellFormedLiteral(const char* text, int length) {
+  int i = 0;
+  while (i < length && IsDigit(text[i])) ++i;
+  if (i == 0) return false;
+  if (i == length) return true;
+  if (text[i] != '.') return false;
+  int fraction = ++i;
+  while (i < length && IsDigit(text[i])) ++i;
+  return i == length && i > fraction;
+}
+
+// Step 4.
+bool CodeNumberLiterals() {
+  for (int i = 1; i <= WorkString.Length; ++i) {
+    char c = WorkString.At(i);
+    if (!IsDigit(c) && c != '.') continue;
+    FixedString<MaxLiteralLength> literal;
+    literal.Clear();
+    if (c == '.') literal.Append('0');
+    int end = i;
+    while (end <= WorkString.Length && (IsDigit(WorkString.At(end)) || WorkString.At(end) == '.')) {
+      literal.Append(WorkString.At(end));
+      ++end;
+    }
+    if (!IsWellFormedLiteral(literal.Chars, literal.Length)) {
+      ErrorCode = ErrorNumericSequence;
+      return false;
+    }
+    Real value = RealFromDecimal(literal.Chars, literal.Length);
+    uint8_t code = NewSlot();
+    SlotValue(code) = value;
+    WorkString.Set(i, static_cast<char>(code));
+    WorkString.Delete(i + 1, end - i - 1);
+  }
+  return true;
+}
+
+// Step 5: a run of letters is a function word or a product of registers.
+void CodeRegisterLetters() {
+  int i = 1;
+  while (i <= WorkString.Length) {
+    if (!IsLetter(WorkString.At(i))) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end <= WorkString.Length && IsLetter(WorkString.At(end))) ++end;
+    if (!IsFunctionWord(i, end - i)) {
+      for (int k = i; k < end; ++k) {
+        Real value = RegisterOf(WorkString.At(k));
+        uint8_t code = NewSlot();
+        SlotValue(code) = value;
+        WorkString.Set(k, static_cast<char>(code));
+      }
+    }
+    i = end;
+  }
+}
+
+// Step 6.
+void MarkNegations() {
+  for (int i = 1; i <= WorkString.Length; ++i)
+    if (WorkString.At(i) == '-' && (i == 1 || IsNegationPrefix(WorkString.At(i - 1))))
+      WorkString.Set(i, NegationMark);
+}
+
+// Step 7.
+void InsertImplicitProducts() {
+  int i = 1;
+  while (i + 1 <= WorkString.Length) {
+    if (IsOperandEnder(WorkString.At(i)) && IsOperandStarter(WorkString.At(i + 1))) {
+      WorkString.Insert(i + 1, '*');
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Step 8: take away the first "(" with the first ")" until none is left.
+bool ParenthesesPair() {
+  WorkText parentheses;
+  parentheses.Clear();
+  for (int i = 1; i <= WorkString.Length; ++i) {
+    char c = WorkString.At(i);
+    if (c == '(' || c == ')') parentheses.Append(c);
+  }
+  while (parentheses.Length > 0) {
+    int open = parentheses.Find('(');
+    int close = parentheses.Find(')');
+    if (open == 0 || close == 0 || open > close) {
+      ErrorCode = ErrorParentheses;
+      return false;
+    }
+    parentheses.Delete(close, 1);
+    parentheses.Delete(open, 1);
+  }
+  return true;
+}
+
+// Step 9.
+bool CharactersKnown() {
+  for (int i = 1; i <= WorkString.Length; ++i) {
+    char c = WorkString.At(i);
+    if (!IsSlotCode(c) && c != '(' && c != ')' && !IsOperator(c) && !IsFunctionLetter(c)) {
+      ErrorCode = ErrorUnknownCharacter;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 10: the length of the function word with its "(" at position, 1 for a
+// negation mark, 0 for anything else.
+int FunctionWordLength(int i) {
+  switch (WorkString.At(i)) {
+    case 'A':
+      return WordAt(i, "ARCCOS(", 7) || WordAt(i, "ARCSIN(", 7) || WordAt(i, "ARCTAN(", 7) ? 7 : 0;
+    case 'E':
+      return WordAt(i, "EXP(", 4) ? 4 : 0;
+    case 'S':
+      return WordAt(i, "SIN(", 4) ? 4 : WordAt(i, "SQRT(", 5) ? 5 : 0;
+    case 'C':
+      return WordAt(i, "COS(", 4) ? 4 : 0;
+    case 'T':
+      return WordAt(i, "TAN(", 4) ? 4 : 0;
+    case 'L':
+      return WordAt(i, "LN(", 3) ? 3 : WordAt(i, "LOG(", 4) ? 4 : 0;
+    case NegationMark:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool FunctionWordsComplete() {
+  int i = 1;
+  while (i <= WorkString.Length) {
+    if (!IsLetter(WorkString.At(i))) {
+      ++i;
+      continue;
+    }
+    int length = FunctionWordLength(i);
+    if (length == 0) {
+      ErrorCode = ErrorUnknownCharacter;
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Step 11: the neighbour rules of one position.
+bool BreaksNeighbourRule(int i) {
+  char c = WorkString.At(i);
+  bool first = i == 1;
+  bool last = i == WorkString.Length;
+  char before = first ? 0 : WorkString.At(i - 1);
+  char after = last ? 0 : WorkString.At(i + 1);
+  if (IsOperator(c)) {
+    if (first || last) return true;
+    if (before == '(' || IsOperator(before) || IsFunctionLetter(before)) return true;
+    return IsOperator(after) || after == ')';
+  }
+  if (c == NegationMark)
+    return last || IsOperator(after) || after == NegationMark || after == ')';
+  if (IsSlotCode(c)) {
+    if (!last && (IsSlotCode(after) || after == '(' || IsFunctionLetter(after))) return true;
+    return !first && (IsSlotCode(before) || before == ')' ||
+                      (IsFunctionLetter(before) && before != NegationMark));
+  }
+  if (c == '(') {
+    if (!last && after == ')') return true;
+    return !first && (IsSlotCode(before) || before == ')');
+  }
+  if (c == ')') {
+    if (!first && (before == '(' || IsFunctionLetter(before))) return true;
+    return !last && (IsSlotCode(after) || after == '(' || IsFunctionLetter(after));
+  }
+  return false;
+}
+
+bool NeighboursFit() {
+  for (int i = 1; i <= WorkString.Length; ++i) {
+    if (BreaksNeighbourRule(i)) {
+      ErrorCode = ErrorOperands;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void PrepareExpression() {
+  NormaliseText();
+  TakeAssignmentPrefix();
+  CopyToWorkString();
+  if (!CodeNumberLiterals()) return;
+  CodeRegisterLetters();
+  MarkNegations();
+  InsertImplicitProducts();
+  if (!ParenthesesPair()) return;
+  if (!CharactersKnown()) return;
+  if (!FunctionWordsComplete()) return;
+  if (!NeighboursFit()) return;
+  WorkString.Insert(1, '(');
+  WorkString.Append(')');
+  ErrorCode = 0;
+}
