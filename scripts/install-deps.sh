@@ -12,6 +12,8 @@ have python3 || need+=(python3)
 have dosbox || need+=(dosbox)
 have nasm || need+=(nasm)
 have tmux || need+=(tmux)
+# The 32-bit C headers that g++ -m16 reads for the DOS build.
+[ -f /usr/include/x86_64-linux-gnu/gnu/stubs-32.h ] || need+=(libc6-dev-i386)
 have clang++ || need+=(clang)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)

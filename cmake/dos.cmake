@@ -1,0 +1,86 @@
+# dos.cmake - the DOS build: flat .COM programs in ${CMAKE_BINARY_DIR}/dos/, made
+# by the machine's g++ -m16 from the same portable sources as the host build.
+#
+#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...])
+#
+# links the sources with the DOS platform (platform/dos) into dos/ZEVAL.COM and
+# prints the sizes of its parts after each link.
+
+find_program(ZENTROX_DOS_CXX NAMES g++)
+find_program(ZENTROX_DOS_LD NAMES ld.bfd ld)
+find_program(ZENTROX_DOS_OBJCOPY NAMES objcopy)
+find_program(ZENTROX_DOS_NM NAMES nm)
+if(NOT ZENTROX_DOS_CXX OR NOT ZENTROX_DOS_LD OR NOT ZENTROX_DOS_OBJCOPY OR NOT ZENTROX_DOS_NM)
+  message(WARNING "DOS programs left out: g++, ld, objcopy or nm not found")
+  return()
+endif()
+
+set(ZENTROX_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
+set(ZENTROX_DOS_CXX_FLAGS
+  -m16 -march=i386 -ffreestanding -nostdlib -Os
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+  -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections
+  -std=c++20 -Wall -Wextra -Werror -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
+set(ZENTROX_DOS_ASM_FLAGS -m16 -march=i386 -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
+file(GLOB ZENTROX_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/dos/*.S ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
+
+# The object of one source for one set of defines; each is made once.
+function(zentrox_dos_object source defines out_var)
+  get_filename_component(source ${source} ABSOLUTE)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+  if(defines)
+    string(MD5 tag "${defines}")
+    string(SUBSTRING ${tag} 0 8 tag)
+  else()
+    set(tag common)
+  endif()
+  set(object ${ZENTROX_DOS_DIR}/obj/${tag}/${relative}.o)
+  get_property(made GLOBAL PROPERTY ZENTROX_DOS_OBJECTS)
+  if(NOT object IN_LIST made)
+    set_property(GLOBAL APPEND PROPERTY ZENTROX_DOS_OBJECTS ${object})
+    set(define_flags)
+    foreach(d ${defines})
+      list(APPEND define_flags -D${d})
+    endforeach()
+    if(source MATCHES "\\.S$")
+      set(flags ${ZENTROX_DOS_ASM_FLAGS})
+    else()
+      set(flags ${ZENTROX_DOS_CXX_FLAGS})
+    endif()
+    get_filename_component(object_dir ${object} DIRECTORY)
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+      COMMAND ${ZENTROX_DOS_CXX} ${flags} ${define_flags} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "DOS: ${relative}"
+      VERBATIM)
+  endif()
+  set(${out_var} ${object} PARENT_SCOPE)
+endfunction()
+
+function(add_dos_program)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;DEFINES" ${ARGN})
+  set(objects)
+  foreach(source ${ZENTROX_DOS_PLATFORM_SOURCES} ${P_SOURCES})
+    zentrox_dos_object(${source} "${P_DEFINES}" object)
+    list(APPEND objects ${object})
+  endforeach()
+  set(elf ${ZENTROX_DOS_DIR}/obj/${P_NAME}.elf)
+  set(com ${ZENTROX_DOS_DIR}/${P_NAME}.COM)
+  add_custom_command(OUTPUT ${com}
+    COMMAND ${ZENTROX_DOS_LD} -m elf_i386 -nostdlib --no-undefined --gc-sections
+            --orphan-handling=error --no-warn-rwx-segments -T ${ZENTROX_DOS_LINKER_SCRIPT}
+            -Map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map -o ${elf} ${objects}
+    COMMAND ${ZENTROX_DOS_OBJCOPY} -O binary ${elf} ${com}
+    COMMAND ${CMAKE_COMMAND} -DNM=${ZENTROX_DOS_NM} -DELF=${elf} -DCOM=${com}
+            -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
+    DEPENDS ${objects} ${ZENTROX_DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
+    COMMENT "DOS: linking ${P_NAME}.COM"
+    VERBATIM)
+  add_custom_target(dos_${P_NAME} ALL DEPENDS ${com})
+endfunction()
+
+include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake OPTIONAL)

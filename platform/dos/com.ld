@@ -1,0 +1,77 @@
+/* com.ld - lays out a flat .COM: one 64 KiB segment, loaded at offset 100h of
+ * the program segment prefix. Resident part first, start-up part at the end
+ * with the screen buffers and the calculator's stack laid over it, and the
+ * start-up stack above everything. Any section not named here stops the link
+ * (--orphan-handling=error): a static constructor, exception tables, ... */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+StartupStackSize = 0x2000;
+
+SECTIONS
+{
+  . = 0x100;
+  __resident_start = .;
+
+  .text : {
+    KEEP(*(.text.entry))
+    *(.text .text.*)
+    __text_end = .;
+  }
+  .rodata : { *(.rodata .rodata.*) }
+  .data : { *(.data .data.*) }
+  /* Zeroed by the start-up code; part of the file so that the start-up part
+   * after it keeps its place. */
+  .bss : {
+    . = ALIGN(2);
+    __bss_start = .;
+    *(.bss .bss.*)
+    *(COMMON)
+    . = ALIGN(2);
+    __bss_end = .;
+  }
+
+  /* Needed by the start-up run alone; given back to DOS by a resident program. */
+  .startup : ALIGN(16) {
+    __startup_start = .;
+    KEEP(*(.startup.entry))
+    *(.startup.text .startup.text.*)
+    *(.startup.rodata .startup.rodata.*)
+    *(.startup.data .startup.data.*)
+    __startup_end = .;
+  }
+
+  /* Resident, but unused until the start-up run has ended: not loaded, not
+   * zeroed, laid over the start-up part. */
+  .overlay __startup_start (NOLOAD) : {
+    *(.noinit .noinit.*)
+    . = ALIGN(16);
+    __overlay_end = .;
+  }
+  __resident_end = __overlay_end;
+
+  .startup_stack ALIGN(MAX(__startup_end, __overlay_end), 16) (NOLOAD) : {
+    . += StartupStackSize;
+    __startup_stack_top = .;
+  }
+
+  __bss_words = (__bss_end - __bss_start) / 2;
+  __startup_stack_paragraphs = (__startup_stack_top + 15) / 16;
+  __resident_paragraphs = (__resident_end + 15) / 16;
+
+  /* Made by the linker for dynamic linking; must stay empty in a flat image. */
+  .got 0 (INFO) : { *(.got) *(.got.plt) *(.igot.plt) }
+  .plt 0 (INFO) : { *(.plt) *(.iplt) }
+  .rel 0 (INFO) : { *(.rel.*) }
+
+  /DISCARD/ : {
+    *(.comment)
+    *(.note.GNU-stack)
+    *(.note.gnu.property)
+  }
+}
+
+ASSERT(SIZEOF(.got) == 0 && SIZEOF(.plt) == 0 && SIZEOF(.rel) == 0,
+       "the image needs dynamic relocations (code built with -fpic?)")
+ASSERT(__startup_stack_top <= 0xFFF0, "the program does not fit in one 64 KiB segment")

@@ -1,0 +1,114 @@
+// crt0.S - the start-up code of every Zentrox DOS program: checks for a 386 and
+// a math coprocessor, zeroes the bss, sets the stack and the x87, runs
+// ZentroxMain and ends the program with its result as the exit code.
+//
+// DOS enters a .COM at offset 100h with CS = DS = ES = SS = the program segment
+// prefix. Everything up to the end of the processor check runs on an 8086.
+// No interrupt vector is taken over.
+
+#include "platform/dos/layout.h"
+
+        .code16
+
+        .section .text.entry, "ax"
+        .globl _start
+_start:
+        jmp     StartupEntry            // three resident bytes; the rest is given back
+
+        .section .startup.entry, "ax"
+StartupEntry:
+        // 8086 and 80186: flag bits 12 to 15 always read as 1.
+        pushfw
+        popw    %ax
+        movw    %ax, %cx                // the flags as DOS left them
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+#if defined(ZENTROX_PRETEND_8086)
+        orw     $0xF000, %ax
+#endif
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      NoProcessor
+        // 80286 in real mode: flag bits 12 to 15 always read as 0.
+        movw    %cx, %ax
+        orw     $0xF000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+#if defined(ZENTROX_PRETEND_286)
+        andw    $0x0FFF, %ax
+#endif
+        pushw   %cx
+        popfw
+        testw   $0xF000, %ax
+        jz      NoProcessor
+
+        // The coprocessor: after FNINIT its status word is 0 and its control
+        // word 037Fh; without one the probe word keeps what was put there.
+        fninit
+        movw    $0x5A5A, ProbeWord
+#if !defined(ZENTROX_PRETEND_NO_COPROCESSOR)
+        fnstsw  ProbeWord
+#endif
+        cmpb    $0, ProbeWord
+        jne     NoProcessor
+        movw    $0x5A5A, ProbeWord
+        fnstcw  ProbeWord
+        movw    ProbeWord, %ax
+        andw    $0x103F, %ax
+        cmpw    $0x003F, %ax
+        jne     NoProcessor
+
+        // A 386 from here on. The block DOS gave the program must reach the top
+        // of the start-up stack.
+        movw    0x0002, %ax             // PSP:2, the segment just past the block
+        movw    %cs, %bx
+        subw    %bx, %ax
+        cmpw    $__startup_stack_paragraphs, %ax
+        jb      NoMemory
+
+        cli
+        movl    $__startup_stack_top, %esp    // top half of ESP zero
+        sti
+        cld
+        movw    $__bss_start, %di
+        movw    $__bss_words, %cx
+        xorw    %ax, %ax
+        rep stosw
+
+        // 64-bit precision, round to nearest, every exception masked: the
+        // results of the host build.
+        fninit
+        fldcw   ControlWord
+
+        calll   _Z11ZentroxMainv
+        movb    $0x4C, %ah              // AL = ZentroxMain's result
+        int     $0x21
+
+NoMemory:
+        movw    $NoMemoryText, %dx
+        jmp     Refuse
+NoProcessor:
+        movw    $NoProcessorText, %dx
+Refuse:
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C00, %ax
+        int     $0x21
+
+        .section .startup.data, "aw"
+        .balign 2
+ProbeWord:
+        .word   0
+ControlWord:
+        .word   X87ControlWord
+NoProcessorText:
+        .ascii  "Zentrox needs a 386 or later with a math coprocessor.\r\n$"
+NoMemoryText:
+        .ascii  "Not enough memory for Zentrox.\r\n$"
+
+        .section .note.GNU-stack, "", @progbits

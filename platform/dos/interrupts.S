@@ -1,0 +1,181 @@
+// interrupts.S - raising a software interrupt with given registers, and the
+// entry of the keyboard hook (INT 16h), which runs KeyboardHook on the
+// calculator's own stack.
+//
+// C++ code of this build (gcc -m16) calls with 32-bit return addresses and
+// arguments, keeps EBX, ESI, EDI and EBP, and wants DS = ES = SS with the
+// direction flag clear. The names below are the C++ names of platform.h.
+
+#include "platform/dos/layout.h"
+
+        .code16
+
+// void RaiseInterrupt(uint8_t number, Registers& regs)
+        .section .text.RaiseInterrupt, "ax"
+        .globl  _Z14RaiseInterrupthR9Registers
+_Z14RaiseInterrupthR9Registers:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        movb    20(%esp), %al
+        movb    %al, InterruptNumber    // the operand of the INT below (CS = DS)
+        movw    24(%esp), %bx
+        pushw   %es
+        pushw   %ds
+        pushw   %bx
+        movw    RegistersAx(%bx), %ax
+        movw    RegistersCx(%bx), %cx
+        movw    RegistersDx(%bx), %dx
+        movw    RegistersSi(%bx), %si
+        movw    RegistersDi(%bx), %di
+        movw    RegistersBp(%bx), %bp
+        movw    RegistersEs(%bx), %es
+        pushw   RegistersDs(%bx)
+        movw    RegistersBx(%bx), %bx
+        popw    %ds
+        jmp     1f                      // fetches the patched byte anew
+1:      .byte   0xCD                    // INT imm8
+InterruptNumber:
+        .byte   0
+        // Stack: bx, ds and flags of the result, &regs, our DS, our ES.
+        pushfw
+        pushw   %ds
+        pushw   %bx
+        movw    %sp, %bx
+        movw    %ss:8(%bx), %ds
+        movw    %ss:6(%bx), %bx
+        movw    %ax, RegistersAx(%bx)
+        movw    %cx, RegistersCx(%bx)
+        movw    %dx, RegistersDx(%bx)
+        movw    %si, RegistersSi(%bx)
+        movw    %di, RegistersDi(%bx)
+        movw    %bp, RegistersBp(%bx)
+        movw    %es, RegistersEs(%bx)
+        popw    RegistersBx(%bx)
+        popw    RegistersDs(%bx)
+        popw    RegistersFlags(%bx)
+        addw    $4, %sp
+        popw    %es
+        cld
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+
+// The INT 16h handler. Its first four bytes are the signature that start-up
+// compares to find an installed copy.
+//
+// The caller's registers go into a Registers struct on the caller's stack,
+// followed by a scratch word and the interrupt frame (IP, CS, FLAGS): 13 words.
+// Unless the hook already runs on the calculator's stack (a key read of the
+// calculator itself, coming back through the hook), those 13 words are copied
+// there and the stack is switched; on the way out they are copied back. The
+// flags in the struct go into the interrupt frame, so IRET hands them over.
+        .section .text.KeyboardHookStub, "ax"
+        .globl  KeyboardHookStub
+KeyboardHookStub:
+        .byte   0xEB, 0x02              // jmp over the two signature letters
+        .ascii  "ZX"
+        cli
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   6(%bp)                  // the caller's flags, from the frame
+        pushw   %es
+        pushw   %ds
+        pushw   0(%bp)                  // the caller's BP
+        pushw   %di
+        pushw   %si
+        pushw   %dx
+        pushw   %cx
+        pushw   %bx
+        pushw   %ax
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ss, %bx
+        cmpw    %ax, %bx
+        jne     SwitchStack
+        cmpw    $HookStackBottom, %sp
+        jb      SwitchStack
+        cmpw    $HookStackTop, %sp
+        ja      SwitchStack
+        xorw    %si, %si                // on our stack already: no switch
+        jmp     CallHook
+SwitchStack:
+        movl    %esp, HookCallerEsp
+        movw    %bx, HookCallerSs
+        movw    %sp, %si
+        movw    $HookStackTop - 26, %di
+        movw    $13, %cx
+        movw    %bx, %ds
+        cld
+        rep movsw
+        movw    %ax, %ds
+        movw    %ax, %ss
+        movl    $HookStackTop - 26, %esp
+        movw    $1, %si
+CallHook:
+        // The C++ code changes the top halves of EAX, ECX and EDX, and the far
+        // memory access changes FS: a 386 program gets them back.
+        pushl   %eax
+        pushl   %ecx
+        pushl   %edx
+        pushw   %fs
+        pushw   %gs
+        pushw   %si
+        cld
+        movzwl  %sp, %eax
+        addl    $18, %eax               // the Registers, above the six pushes
+        pushl   %eax
+        calll   _Z12KeyboardHookR9Registers
+        addl    $4, %esp
+        popw    %si
+        popw    %gs
+        popw    %fs
+        popl    %edx
+        popl    %ecx
+        popl    %eax
+        cli
+        testw   %si, %si
+        jz      ReturnToCaller
+        movw    %sp, %si
+        movw    HookCallerSs, %es
+        movw    HookCallerEsp, %di
+        movw    $13, %cx
+        cld
+        rep movsw
+        movw    HookCallerSs, %ss
+        movl    HookCallerEsp, %esp
+ReturnToCaller:
+        movw    %sp, %bp
+        movw    RegistersFlags(%bp), %bx
+        movw    %bx, RegistersSize + 6(%bp)     // the FLAGS of the frame
+        popw    %ax
+        popw    %bx
+        popw    %cx
+        popw    %dx
+        popw    %si
+        popw    %di
+        popw    %bp
+        popw    %ds
+        popw    %es
+        addw    $4, %sp                 // the struct's flags and the scratch word
+        iretw
+
+        .section .bss.KeyboardHookStub, "aw", @nobits
+        .balign 4
+HookCallerEsp:
+        .skip   4
+HookCallerSs:
+        .skip   2
+
+        .section .noinit.HookStack, "aw", @nobits
+        .balign 16
+        .globl  HookStackBottom, HookStackTop
+HookStackBottom:
+        .skip   HookStackSize
+HookStackTop:
+
+        .section .note.GNU-stack, "", @progbits
