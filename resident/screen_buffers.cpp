@@ -4,8 +4,9 @@
 
 #include "platform/platform.h"
 
-ScreenBuffer PopupScreenBuffer = {};
-ScreenBuffer HelpScreenBuffer = {};
+// Each save overwrites its buffer whole before any restore reads it.
+ScreenBufferStorage ScreenBuffer PopupScreenBuffer;
+ScreenBufferStorage ScreenBuffer HelpScreenBuffer;
 uint16_t VideoSegment = ColourSegment;
 bool AvoidSnow = false;
 
