@@ -1,2 +1,80 @@
-// display.cpp - the status row, the result row and the error rows.
+// display.cpp - the status row, the result row and the error rows, written
+// through the console alone.
 #include "popup/display.h"
+
+#include "engine/engine.h"
+#include "engine/real_text.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char RadiansName[] = "RADIANS ";
+constexpr char DegreesName[] = "DEGREES ";
+constexpr char GradiansName[] = "GRADIANS";
+constexpr char ErrorPrefix[] = "ERROR #";
+
+void WriteScientific(Real x) {
+  char text[ScientificWidth];
+  FormatScientific(x, text);
+  WriteText(text, ScientificWidth);
+}
+
+}  // namespace
+
+void ShowStatusRows() {
+  int column = CursorColumn();
+  int row = CursorRow();
+
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  SetCursorShape(HiddenCursor);
+  SetTextColour(Blue);
+  SetBackground(Cyan);
+
+  // Each test on its own: the names are of one length, so a factor that matches
+  // none leaves the cell as it was.
+  MoveCursor(ModeCellColumn, StatusRow);
+  if (AngleFactor == RealOne) WriteText(RadiansName);
+  if (AngleFactor == DegreesFactor) WriteText(DegreesName);
+  if (AngleFactor == GradiansFactor) WriteText(GradiansName);
+
+  MoveCursor(ZCellColumn, StatusRow);
+  WriteScientific(RegisterOf('Z'));
+
+  SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
+  SetBackground(Black);
+  SetCursorShape(UnderlineCursor);
+  MoveCursor(column, row);
+  SetTextColour(LightGray);
+}
+
+void ShowResult() {
+  Real result = ResultOfEvaluation();
+  if (TargetRegister != ' ') RegisterOf(TargetRegister) = result;
+  RegisterOf('Z') = result;
+
+  WriteChar(' ');
+  int decimals = ResultDecimals(result);
+  if (decimals < 0) {
+    WriteScientific(result);
+  } else {
+    char fixed[MaxFixedWidth];
+    WriteText(fixed, FormatFixed(result, decimals, fixed));
+  }
+  MoveCursor(ScientificColumn, CursorRow());
+  WriteScientific(result);
+  WriteNewLine();
+  SetTextColour(LightGray);
+}
+
+void ShowError() {
+  SetTextColour(Red);
+  WriteText(ErrorPrefix);
+  WriteInteger(ErrorCode);
+  WriteNewLine();
+  if (const char* message = ErrorMessage(ErrorCode)) {
+    WriteText(message);
+    WriteNewLine();
+  }
+  SetTextColour(LightGray);
+  ErrorCode = 0;
+}

@@ -199,7 +199,9 @@ TEST(HotKeyNumber, ReadsSignedDecimalAndDollarHex) {
     int16_t value = 12345;
     bool valid = ParseHotKeyNumber(c.Text, static_cast<int>(std::string(c.Text).size()), value);
     EXPECT_EQ(valid, c.Valid) << c.Text;
-    if (c.Valid) EXPECT_EQ(value, c.Value) << c.Text;
+    if (c.Valid) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
   }
 }
 

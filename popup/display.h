@@ -1,0 +1,63 @@
+// display.h - the screen layout and colours of the calculator, and the three
+// operations that write what it has to say: the status row, the result row and
+// the error rows. The pop-up and the batch evaluator share this one copy.
+#pragma once
+
+#include <cstdint>
+
+// The PC text colours by number.
+constexpr uint8_t Black = 0;
+constexpr uint8_t Blue = 1;
+constexpr uint8_t Green = 2;
+constexpr uint8_t Cyan = 3;
+constexpr uint8_t Red = 4;
+constexpr uint8_t Magenta = 5;
+constexpr uint8_t Brown = 6;
+constexpr uint8_t LightGray = 7;
+constexpr uint8_t DarkGray = 8;
+constexpr uint8_t LightBlue = 9;
+constexpr uint8_t LightGreen = 10;
+constexpr uint8_t LightCyan = 11;
+constexpr uint8_t LightRed = 12;
+constexpr uint8_t LightMagenta = 13;
+constexpr uint8_t Yellow = 14;
+constexpr uint8_t White = 15;
+
+// Screen coordinates, 1-based.
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+
+// The frame of the pop-up window.
+constexpr int FrameLeft = 38;
+constexpr int FrameTop = 1;
+constexpr int FrameRight = 80;
+constexpr int FrameBottom = 16;
+
+// InteriorWindow: prompts, results and errors scroll inside it.
+constexpr int InteriorLeft = 39;
+constexpr int InteriorTop = 4;
+constexpr int InteriorRight = 79;
+constexpr int InteriorBottom = 13;
+constexpr int InteriorWidth = InteriorRight - InteriorLeft + 1;    // 41
+constexpr int InteriorHeight = InteriorBottom - InteriorTop + 1;  // 10
+
+// StatusRow: the MODE cell (columns 47 to 54) and the Z cell (63 to 79).
+constexpr int StatusRow = 15;
+constexpr int ModeCellColumn = 47;
+constexpr int ZCellColumn = 63;
+
+// The result row: the scientific form from this column of the InteriorWindow.
+constexpr int ScientificColumn = 23;
+
+// Rewrites the mode name and Z in the StatusRow. Afterwards the console window is
+// the InteriorWindow, LightGray on Black, the cursor underlined and where it
+// stood, counted in the window that was current before the call.
+void ShowStatusRows();
+
+// Stores the engine's result in Z (and in TargetRegister's register) and writes
+// it at the cursor in the fixed and the scientific form; the cursor goes to
+// column 1 of the next row.
+void ShowResult();
+
+// Writes "ERROR #" with ErrorCode and the message row, then sets ErrorCode to 0.
+void ShowError();
