@@ -186,5 +186,7 @@ void ReduceExpression() {
     ApplyFunctionWord(static_cast<uint16_t>(open));
     if (ErrorCode != 0) return;
   }
-  if (WorkString.Length != 1 || static_cast<uint8_t>(WorkString.At(1)) != SlotCounter) Malformed();
+  if (WorkString.Length != 1 || SlotCounter < FirstSlotCode ||
+      static_cast<uint8_t>(WorkString.At(1)) != SlotCounter)
+    Malformed();
 }

@@ -446,6 +446,7 @@ TEST(MalformedCodedStringTest, EndsWithRunError204) {
   };
   for (const char* c : cases) EXPECT_EQ(ReduceCoded(c, 2), RunErrorMalformedExpression) << c;
   EXPECT_EQ(ReduceCoded("(\x7c)", 0), RunErrorMalformedExpression);
+  EXPECT_EQ(ReduceCoded("\x7b", 0), RunErrorMalformedExpression);  // no slot taken at all
   EXPECT_EQ(ReduceCoded("(\x7c+\x7d)", 2), NoError);
 }
 
