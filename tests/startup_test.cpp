@@ -28,6 +28,15 @@ std::vector<std::string> WrittenRows(int rows) {
 
 bool SamePointer(FarPointer a, FarPointer b) { return a.Segment == b.Segment && a.Offset == b.Offset; }
 
+// Vector 16h points at code that opens with the hook's signature.
+bool HookInVector() {
+  FarPointer v = VectorOf(KeyboardInterrupt);
+  const uint8_t* s = KeyboardHookSignature();
+  for (int i = 0; i < HookSignatureLength; ++i)
+    if (PeekByte(v.Segment, static_cast<uint16_t>(v.Offset + i)) != s[i]) return false;
+  return true;
+}
+
 const char* const DefaultLines[] = {" Halvorn's memory resident calculator now resident",
                                     "               Hot-Key is ALT-C"};
 const char* const UserKeyLines[] = {" Halvorn's memory resident calulator now resident",
@@ -79,7 +88,7 @@ TEST_F(StartUpTest, ParametersDecideHotKeyLinesAndNotice) {
     EXPECT_EQ(HotKey.Character, 0);
     EXPECT_EQ(HotKey.Scan, c.Scan);
     EXPECT_TRUE(SamePointer(VectorOf(0x60), bios));
-    EXPECT_TRUE(SamePointer(VectorOf(KeyboardInterrupt), KeyboardHookEntry()));
+    EXPECT_TRUE(HookInVector());
     EXPECT_EQ(SpareVector, 0x60);
     if (c.Notice) {
       EXPECT_EQ(rows[2], "");  // notice line 1
