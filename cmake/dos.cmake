@@ -22,6 +22,8 @@ set(ZENTROX_DOS_CXX_FLAGS
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections
   -std=c++20 -Wall -Wextra -Werror -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
+set(ZENTROX_DOS_LD_FLAGS -m elf_i386 -nostdlib --no-undefined --gc-sections
+  --orphan-handling=error --no-warn-rwx-segments -T ${ZENTROX_DOS_LINKER_SCRIPT})
 set(ZENTROX_DOS_ASM_FLAGS -m16 -march=i386 -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 file(GLOB ZENTROX_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
@@ -71,9 +73,7 @@ function(add_dos_program)
   set(elf ${ZENTROX_DOS_DIR}/obj/${P_NAME}.elf)
   set(com ${ZENTROX_DOS_DIR}/${P_NAME}.COM)
   add_custom_command(OUTPUT ${com}
-    COMMAND ${ZENTROX_DOS_LD} -m elf_i386 -nostdlib --no-undefined --gc-sections
-            --orphan-handling=error --no-warn-rwx-segments -T ${ZENTROX_DOS_LINKER_SCRIPT}
-            -Map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map -o ${elf} ${objects}
+    COMMAND ${ZENTROX_DOS_LD} ${ZENTROX_DOS_LD_FLAGS} -Map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map -o ${elf} ${objects}
     COMMAND ${ZENTROX_DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DNM=${ZENTROX_DOS_NM} -DELF=${elf} -DCOM=${com}
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
@@ -82,5 +82,18 @@ function(add_dos_program)
     VERBATIM)
   add_custom_target(dos_${P_NAME} ALL DEPENDS ${com})
 endfunction()
+
+# The batch evaluator: the portable loop of the host's zentrox-eval over the
+# row console.
+if(TARGET zentrox-eval)
+add_dos_program(NAME ZEVAL SOURCES
+  ${CMAKE_SOURCE_DIR}/platform/dos/programs/zeval.cpp
+  ${CMAKE_SOURCE_DIR}/popup/batch_eval.cpp
+  ${CMAKE_SOURCE_DIR}/popup/display.cpp
+  ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
+  ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
+  ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
+  ${ZENTROX_ENGINE_SOURCES})
+endif()
 
 include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake OPTIONAL)

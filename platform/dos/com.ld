@@ -60,6 +60,13 @@ SECTIONS
   __startup_stack_paragraphs = (__startup_stack_top + 15) / 16;
   __resident_paragraphs = (__resident_end + 15) / 16;
 
+  /* Nothing runs constructors or destructors of globals: any such table
+   * stops the link (see the ASSERT below), however little of it is used. */
+  .constructors 0 (INFO) : {
+    KEEP(*(.preinit_array .init_array .init_array.* .ctors .ctors.*))
+    KEEP(*(.fini_array .fini_array.* .dtors .dtors.*))
+  }
+
   /* Made by the linker for dynamic linking; must stay empty in a flat image. */
   .got 0 (INFO) : { *(.got) *(.got.plt) *(.igot.plt) }
   .plt 0 (INFO) : { *(.plt) *(.iplt) }
@@ -72,6 +79,8 @@ SECTIONS
   }
 }
 
+ASSERT(SIZEOF(.constructors) == 0,
+       "a global needs a constructor or destructor at run time, and nothing would run it")
 ASSERT(SIZEOF(.got) == 0 && SIZEOF(.plt) == 0 && SIZEOF(.rel) == 0,
        "the image needs dynamic relocations (code built with -fpic?)")
 ASSERT(__startup_stack_top <= 0xFFF0, "the program does not fit in one 64 KiB segment")

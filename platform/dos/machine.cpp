@@ -55,6 +55,8 @@ uint8_t CoprocessorState[108];
 
 }  // namespace
 
+extern const char* const LineEnd = "\r\n";
+
 uint8_t ReadFarByte(uint16_t segment, uint16_t offset) {
   uint8_t value;
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""dos_programs_test.py - runs the DOS check programs in DOSBox: start-up and exit code,
+the processor check, the x87 maths against the host's and Real arithmetic against the
+host build of the same source."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
+from dosbox_rig import dos_dir, read_lines, run_dos, run_host, run_stdin  # noqa: E402
+
+REFUSAL = "Zentrox needs a 386 or later with a math coprocessor."
+
+
+def program(name):
+    return os.path.join(dos_dir(), name + ".COM")
+
+
+def run_with_exit_code(name, args=""):
+    """Runs NAME with output to OUT.TXT; returns (output lines, exit code)."""
+    levels = [f"IF ERRORLEVEL {n} ECHO {n}>> EL.TXT" for n in (1, 7, 8, 255)]
+    files = run_dos([program(name)], [f"{name} {args} > OUT.TXT".replace("  ", " "), *levels])
+    level_lines = read_lines(files, "EL.TXT")
+    code = max((int(v) for v in level_lines), default=0)
+    return read_lines(files, "OUT.TXT"), code
+
+
+def host_lines(variable):
+    out = subprocess.run([os.environ[variable]], stdout=subprocess.PIPE, check=True, timeout=60)
+    return out.stdout.decode("latin-1").splitlines()
+
+
+class HelloTest(unittest.TestCase):
+    def test_runs_main_and_ends_with_its_result(self):
+        lines, code = run_with_exit_code("HELLO")
+        self.assertEqual(lines, ["Hello from Zentrox"])
+        self.assertEqual(code, 7)  # ERRORLEVEL 7 holds and 8 does not
+
+
+class ProcessorCheckTest(unittest.TestCase):
+    def test_each_missing_part_refuses_before_main_with_exit_code_0(self):
+        for name in ("NO8086", "NO286", "NOFPU"):
+            with self.subTest(program=name):
+                lines, code = run_with_exit_code(name)
+                self.assertEqual(lines, [REFUSAL])
+                self.assertEqual(code, 0)
+
+    def test_refusal_leaves_the_vectors_alone(self):
+        # Nothing taken over, nothing left resident: MEM reports the same before and after.
+        files = run_dos([program("NOFPU")],
+                        ["MEM > BEFORE.TXT", "NOFPU > NUL", "MEM > AFTER.TXT"])
+        self.assertEqual(read_lines(files, "BEFORE.TXT"), read_lines(files, "AFTER.TXT"))
+
+
+def decode(text):
+    """An 80-bit value from 20 hex digits (sign-exponent, significand) as a fraction pair."""
+    sign_exponent = int(text[:4], 16)
+    significand = int(text[4:], 16)
+    sign = -1 if sign_exponent & 0x8000 else 1
+    exponent = (sign_exponent & 0x7FFF) - 0x3FFF - 63
+    return sign, significand, exponent
+
+
+def relative_difference(a, b):
+    from fractions import Fraction
+    sa, ma, ea = decode(a)
+    sb, mb, eb = decode(b)
+    va = sa * Fraction(ma) * Fraction(2) ** ea
+    vb = sb * Fraction(mb) * Fraction(2) ** eb
+    if va == vb:
+        return 0.0
+    return float(abs(va - vb) / max(abs(va), abs(vb)))
+
+
+class MathsTest(unittest.TestCase):
+    # DOSBox computes the x87 in double precision on hosts other than 32-bit x86: e^100
+    # then comes from 100 log2 e rounded to 53 bits, off by up to 2^-46. Agreement is
+    # asked to 2^-44, still 16 times finer than the last of a Real's 40 bits.
+    TOLERANCE = 2.0 ** -44
+
+    def test_functions_agree_with_the_host(self):
+        dos = read_lines(run_dos([program("MATHS")], ["MATHS > OUT.TXT"]), "OUT.TXT")
+        host = host_lines("MATHS_CHECK")
+        self.assertEqual(len(dos), len(host), "\n".join(dos))
+        for got, want in zip(dos, host):
+            if got.startswith("LARGE"):
+                continue
+            name, argument, result = got.split()
+            self.assertEqual(want.split()[:2], [name, argument])
+            self.assertLessEqual(relative_difference(result, want.split()[2]), self.TOLERANCE,
+                                 f"{got} / host {want}")
+
+    def test_huge_arguments_give_a_number_from_minus_1_to_1(self):
+        dos = read_lines(run_dos([program("MATHS")], ["MATHS > OUT.TXT"]), "OUT.TXT")
+        large = [line for line in dos if line.startswith("LARGE")]
+        self.assertEqual(len(large), 4)
+        for line in large:
+            result = line.split()[3]
+            self.assertNotEqual(int(result[:4], 16) & 0x7FFF, 0x7FFF, line)  # no NaN, no infinity
+            sign, significand, exponent = decode(result)
+            self.assertLessEqual(significand * 2.0 ** exponent, 1.0, line)
+
+
+class RealsTest(unittest.TestCase):
+    def test_real_arithmetic_is_the_host_build_s(self):
+        dos = read_lines(run_dos([program("REALS")], ["REALS > OUT.TXT"]), "OUT.TXT")
+        host = host_lines("REALS_CHECK")
+        self.assertGreater(len(host), 100)
+        differences = [f"DOS  {d}\nhost {h}" for d, h in zip(dos, host) if d != h]
+        self.assertEqual(len(dos), len(host))
+        self.assertEqual(differences, [])
+
+
+class ZevalTest(unittest.TestCase):
+    LINES = ["1+2", "a=2*sin(30)", "a*sqrt(2)", "exp(80)", "1/0", "ln(0)", "", "z+1",
+             "2^0.5", "arctan(1)*4", "cos(60)", "(1+2", "99999999999*99999999999",
+             "exp(1)^100", "#mode radians", "sin(1)", "#mode gradians", "cos(100)"]
+
+    def test_batch_evaluator_writes_what_the_host_build_writes(self):
+        dos = run_stdin(program("ZEVAL"), self.LINES, timeout=40)
+        host = run_host([os.environ["ZENTROX_EVAL"]], self.LINES)
+        self.assertGreater(len(host), len(self.LINES))
+        self.assertEqual(dos, host)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,20 @@
+# link_must_fail.cmake - compiles SOURCE for DOS and links it with the DOS
+# platform objects; passes when the link fails with a message matching EXPECT.
+#   cmake -DCXX=g++ -DLD=ld -DFLAGS=... -DLDFLAGS=... -DOBJECTS=... -DSOURCE=x.cpp
+#         -DEXPECT=regex -DWORK=dir -P link_must_fail.cmake
+file(MAKE_DIRECTORY ${WORK})
+get_filename_component(name ${SOURCE} NAME_WE)
+execute_process(COMMAND ${CXX} ${FLAGS} -c ${SOURCE} -o ${WORK}/${name}.o
+  RESULT_VARIABLE failed ERROR_VARIABLE errors)
+if(failed)
+  message(FATAL_ERROR "${SOURCE} does not compile:\n${errors}")
+endif()
+execute_process(COMMAND ${LD} ${LDFLAGS} -o ${WORK}/${name}.elf ${OBJECTS} ${WORK}/${name}.o
+  RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT failed)
+  message(FATAL_ERROR "${SOURCE} linked, but must not")
+endif()
+if(NOT "${output}${errors}" MATCHES "${EXPECT}")
+  message(FATAL_ERROR "${SOURCE}: the link failed, but not for the expected reason (${EXPECT}):\n${errors}")
+endif()
+message(STATUS "${SOURCE}: refused as expected")
