@@ -3,6 +3,8 @@
 // both builds; it stays resident, so it is kept small.
 #include "platform/platform.h"
 
+#include "platform/decimal_text.h"
+
 namespace {
 
 constexpr int ScreenColumns = 80;
@@ -142,16 +144,10 @@ void WriteText(const char* text) {
 }
 
 void WriteInteger(int32_t value, int width) {
-  char digits[11];
-  int count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[sizeof digits - 1 - count++] = '-';
+  char digits[DecimalTextCapacity];
+  int count = DecimalText(value, digits);
   for (int pad = count; pad < width; ++pad) PutCharacters(" ", 1);
-  PutCharacters(digits + sizeof digits - count, count);
+  PutCharacters(digits + DecimalTextCapacity - count, count);
 }
 
 void WriteNewLine() {

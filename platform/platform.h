@@ -68,6 +68,8 @@ int ParameterText(int n, char* text, int capacity);
 int ReadStandardInput(char* buffer, int capacity);
 void WriteStandardOutput(const char* text, int length);
 void WriteStandardError(const char* text, int length);
+// The line end the batch programs write: LF on the host, CR LF on DOS.
+extern const char* const LineEnd;
 
 // A run-time error with no trap in force: reports the code and ends the program.
 [[noreturn]] void FatalRunError(uint16_t code);

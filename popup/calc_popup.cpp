@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "popup/code_page_437.h"
 #include "popup/display.h"
+#include "popup/enter_line.h"
 #include "popup/popup.h"
 #include "resident/fault_handler.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr char TitleText[] = " ZENTROX Memory resident calculator V2.4 ";
 constexpr char ModeLabelText[] = " MODE:             ";
 constexpr char ZLabelText[] = "  Z=                 ";
-constexpr char ZClearedText[] = " Register Z cleared";
 
 constexpr auto FrameTopText = CP437_TEXT(u8"┌─────────────────────────────────────────┐");
 constexpr auto FrameRuleText = CP437_TEXT(u8"├─────────────────────────────────────────┤");
@@ -71,12 +71,6 @@ void DrawPopupWindow() {
   SetBackground(Black);
 }
 
-int LastNonBlank(const LineString& line) {
-  int length = line.Length;
-  while (length > 0 && line.At(length) == ' ') --length;
-  return length;
-}
-
 // One line after another until ESC.
 void RunLines() {
   for (;;) {
@@ -88,21 +82,7 @@ void RunLines() {
 
     WriteNewLine();
     PreviousLine = InputLine;
-    ExpressionText.Assign(InputLine.Chars, LastNonBlank(InputLine));
-    if (ExpressionText.Length == 0) {
-      SetTextColour(LightGreen);
-      WriteText(ZClearedText);
-      WriteNewLine();
-      RegisterOf('Z') = RealZero;
-      continue;
-    }
-    TargetRegister = ' ';
-    SetTextColour(LightGreen);
-    PrepareExpression();
-    if (ErrorCode == 0) ReduceExpression();
-    if (ErrorCode != 0) continue;
-    ShowResult();
-    ErrorCode = 0;
+    EvaluateEnteredLine(InputLine.Chars, InputLine.Length);
   }
 }
 

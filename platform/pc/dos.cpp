@@ -116,3 +116,5 @@ int ReadStandardInput(char* buffer, int capacity) {
 
 void WriteStandardOutput(const char* text, int length) { WriteAll(1, text, length); }
 void WriteStandardError(const char* text, int length) { WriteAll(2, text, length); }
+
+const char* const LineEnd = "\n";
