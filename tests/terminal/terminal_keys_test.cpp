@@ -1,0 +1,92 @@
+// terminal_keys_test.cpp - terminal keys to PC key words: named keys, control
+// characters, and the ESC prefix and top bit by which terminals send Alt.
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc/simulated_pc.h"
+#include "tools/sim/terminal_keys.h"
+
+namespace {
+
+using namespace SimPc;
+using SimTerminal::PcKeys;
+using SimTerminal::PcKeysOf;
+
+constexpr int NoKey = -1;
+
+struct KeyCase {
+  const char* Name;
+  std::vector<int> Terminal; // the first key, then what follows within the escape wait
+  bool EightBitMeta;
+  std::vector<uint16_t> Pc;
+};
+
+std::vector<uint16_t> Translate(const KeyCase& c, int& asked) {
+  size_t next = 1;
+  asked = 0;
+  PcKeys keys = PcKeysOf(
+      c.Terminal[0],
+      [&] {
+        ++asked;
+        return next < c.Terminal.size() ? c.Terminal[next++] : NoKey;
+      },
+      c.EightBitMeta);
+  return std::vector<uint16_t>(keys.Keys, keys.Keys + keys.Count);
+}
+
+TEST(TerminalKeysTest, TerminalKeysBecomePcKeys) {
+  const KeyCase cases[] = {
+      {"letter", {'a'}, false, {0x1E61}},
+      {"capital", {'Z'}, false, {0x2C5A}},
+      {"digit", {'7'}, false, {0x0837}},
+      {"plus", {'+'}, false, {0x0D2B}},
+      {"blank", {' '}, false, {kbSpace}},
+      {"return", {'\r'}, false, {kbEnter}},
+      {"line feed", {'\n'}, false, {kbEnter}},
+      {"keypad enter", {KEY_ENTER}, false, {kbEnter}},
+      {"tab", {'\t'}, false, {kbTab}},
+      {"delete character", {127}, false, {kbBackspace}},
+      {"control H", {8}, false, {kbBackspace}},
+      {"backspace key", {KEY_BACKSPACE}, false, {kbBackspace}},
+      {"control A", {1}, false, {0x1E01}},
+      {"up", {KEY_UP}, false, {kbUp}},
+      {"down", {KEY_DOWN}, false, {kbDown}},
+      {"left", {KEY_LEFT}, false, {kbLeft}},
+      {"right", {KEY_RIGHT}, false, {kbRight}},
+      {"home", {KEY_HOME}, false, {kbHome}},
+      {"end", {KEY_END}, false, {kbEnd}},
+      {"vt220 home", {KEY_FIND}, false, {kbHome}},
+      {"vt220 end", {KEY_SELECT}, false, {kbEnd}},
+      {"insert", {KEY_IC}, false, {kbIns}},
+      {"delete", {KEY_DC}, false, {kbDel}},
+      {"page up", {KEY_PPAGE}, false, {kbPgUp}},
+      {"F1", {KEY_F(1)}, false, {kbF1}},
+      {"F10", {KEY_F(10)}, false, {kbF10}},
+      {"lone escape", {27}, false, {kbEsc}},
+      {"escape c", {27, 'c'}, false, {kbAltC}},
+      {"escape C", {27, 'C'}, false, {kbAltC}},
+      {"escape h", {27, 'h'}, false, {kbAltH}},
+      {"escape m", {27, 'm'}, false, {kbAltM}},
+      {"escape 1", {27, '1'}, false, {0x7800}},
+      {"escape 0", {27, '0'}, false, {0x8100}},
+      {"escape then up", {27, KEY_UP}, false, {kbEsc, kbUp}},
+      {"escape then enter", {27, '\r'}, false, {kbEsc, kbEnter}},
+      {"escape escape", {27, 27}, false, {kbEsc, kbEsc}},
+      {"meta c", {0x80 | 'c'}, true, {kbAltC}},
+      {"meta bytes are text in UTF-8", {0x80 | 'c'}, false, {}},
+      {"resize", {KEY_RESIZE}, false, {}},
+      {"mouse", {KEY_MOUSE}, false, {}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int asked = 0;
+    EXPECT_EQ(Translate(c, asked), c.Pc);
+    // Only an ESC waits for a following key.
+    EXPECT_EQ(asked, c.Terminal[0] == 27 ? 1 : 0);
+  }
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// terminal_keys.cpp - the table from curses keys to PC key words, and the
+// ESC prefix by which terminals send Alt.
+#include "tools/sim/terminal_keys.h"
+
+#include <curses.h>
+
+#include "platform/pc/simulated_pc.h"
+
+namespace SimTerminal {
+
+namespace {
+
+constexpr int EscapeCharacter = 27;
+constexpr int DeleteCharacter = 127;
+
+struct NamedKey {
+  int Curses;
+  uint16_t Pc;
+};
+
+// Home and End arrive as KEY_FIND and KEY_SELECT where the terminal
+// description follows the VT220 editing keypad (tmux, screen).
+const NamedKey NamedKeys[] = {
+    {KEY_UP, SimPc::kbUp},
+    {KEY_DOWN, SimPc::kbDown},
+    {KEY_LEFT, SimPc::kbLeft},
+    {KEY_RIGHT, SimPc::kbRight},
+    {KEY_HOME, SimPc::kbHome},
+    {KEY_END, SimPc::kbEnd},
+    {KEY_FIND, SimPc::kbHome},
+    {KEY_SELECT, SimPc::kbEnd},
+    {KEY_PPAGE, SimPc::kbPgUp},
+    {KEY_NPAGE, SimPc::kbPgDn},
+    {KEY_IC, SimPc::kbIns},
+    {KEY_DC, SimPc::kbDel},
+    {KEY_BACKSPACE, SimPc::kbBackspace},
+    {KEY_ENTER, SimPc::kbEnter},
+    {KEY_BTAB, 0x0F00},
+    {KEY_F(1), SimPc::kbF1},
+    {KEY_F(2), SimPc::kbF2},
+    {KEY_F(3), SimPc::kbF3},
+    {KEY_F(4), SimPc::kbF4},
+    {KEY_F(5), SimPc::kbF5},
+    {KEY_F(6), SimPc::kbF6},
+    {KEY_F(7), SimPc::kbF7},
+    {KEY_F(8), SimPc::kbF8},
+    {KEY_F(9), SimPc::kbF9},
+    {KEY_F(10), SimPc::kbF10},
+    {KEY_F(11), SimPc::kbF11},
+    {KEY_F(12), SimPc::kbF12},
+};
+
+bool IsLetter(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// Alt with a letter or a digit; 0 when the PC keyboard has no such Alt key.
+uint16_t AltKeyOf(int c) {
+  if (IsLetter(c)) return SimPc::AltKeyOf(static_cast<char>(c));
+  // Alt-1 to Alt-9 and Alt-0 are scan codes 78h to 81h.
+  if (IsDigit(c)) return static_cast<uint16_t>((c == '0' ? 0x81 : 0x77 + (c - '0')) << 8);
+  return 0;
+}
+
+// One key without an ESC before it; 0 where the PC has no match.
+uint16_t PlainKeyOf(int key) {
+  for (const NamedKey& named : NamedKeys)
+    if (named.Curses == key) return named.Pc;
+  if (key == DeleteCharacter || key == 8) return SimPc::kbBackspace;
+  if (key == '\r' || key == '\n') return SimPc::kbEnter;
+  if (key == '\t') return SimPc::kbTab;
+  if (key >= 1 && key <= 26) {
+    // Ctrl with a letter: the letter's scan code, the control character.
+    uint16_t letter = SimPc::KeyOf(static_cast<char>('a' + key - 1));
+    return static_cast<uint16_t>((letter & 0xFF00) | key);
+  }
+  if (key >= 0x20 && key < DeleteCharacter) return SimPc::KeyOf(static_cast<char>(key));
+  return 0;
+}
+
+void Add(PcKeys& keys, uint16_t key) {
+  if (key != 0) keys.Keys[keys.Count++] = key;
+}
+
+} // namespace
+
+PcKeys PcKeysOf(int key, const std::function<int()>& nextKey, bool eightBitMeta) {
+  PcKeys keys;
+  if (key == EscapeCharacter) {
+    int next = nextKey();
+    uint16_t alt = next < 0 ? 0 : AltKeyOf(next);
+    if (alt != 0) {
+      Add(keys, alt);
+    } else {
+      Add(keys, SimPc::kbEsc);
+      if (next >= 0 && next != EscapeCharacter) Add(keys, PlainKeyOf(next));
+      if (next == EscapeCharacter) Add(keys, SimPc::kbEsc);
+    }
+    return keys;
+  }
+  if (eightBitMeta && key >= 0x80 && key <= 0xFF) {
+    Add(keys, AltKeyOf(key & 0x7F));
+    return keys;
+  }
+  Add(keys, PlainKeyOf(key));
+  return keys;
+}
+
+} // namespace SimTerminal

@@ -1,0 +1,26 @@
+// terminal_keys.h - turns the keys a terminal reports (through curses) into the
+// key words of a PC keyboard: scan code in the high byte, character code low.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace SimTerminal {
+
+// What one terminal key gives: no PC key (a key the PC has no match for, or a
+// resize), one key, or two (ESC followed by a key that makes no Alt pair).
+struct PcKeys {
+  int Count = 0;
+  uint16_t Keys[2] = {0, 0};
+};
+
+// How long a lone ESC waits for a letter that makes it Alt and that letter.
+constexpr int EscapeWaitMilliseconds = 50;
+
+// key is what curses' getch gave. After an ESC (27), nextKey is asked for the
+// key that follows within the escape wait, and returns -1 when none comes.
+// eightBitMeta: the terminal sends Alt as the top bit of the character (only
+// sound when its character set is not UTF-8, whose lead bytes look the same).
+PcKeys PcKeysOf(int key, const std::function<int()>& nextKey, bool eightBitMeta);
+
+} // namespace SimTerminal
