@@ -30,6 +30,7 @@ struct TerminalClosed : std::runtime_error {
 };
 
 bool CursesActive = false;
+bool EightBitMeta = false;
 
 void EndCurses() {
   if (CursesActive) {
@@ -59,6 +60,8 @@ void CatchFatalSignals() {
 
 void StartCurses() {
   std::setlocale(LC_ALL, "");
+  // In UTF-8 the top bit starts a multi-byte character; elsewhere it is Alt.
+  EightBitMeta = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
   set_escdelay(EscapeWaitMilliseconds);
   if (initscr() == nullptr) throw std::runtime_error("the terminal cannot be set up");
   CursesActive = true;
@@ -69,10 +72,6 @@ void StartCurses() {
   meta(stdscr, TRUE);
   InitialiseColours();
   CatchFatalSignals();
-}
-
-bool EightBitMeta() {
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
 }
 
 int KeyWithin(int milliseconds) {
@@ -92,7 +91,7 @@ void FeedNextKey() {
     if (key == ERR) throw TerminalClosed();
     if (key == KEY_RESIZE || !TerminalBigEnough()) continue;
     PcKeys keys = PcKeysOf(
-        key, [] { return KeyWithin(EscapeWaitMilliseconds); }, EightBitMeta());
+        key, [] { return KeyWithin(EscapeWaitMilliseconds); }, EightBitMeta);
     for (int i = 0; i < keys.Count; ++i)
       SimPc::PushKey(keys.Keys[i]);
     if (keys.Count > 0) return;

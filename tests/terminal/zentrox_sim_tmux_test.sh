@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zentrox_sim_tmux_test.sh - zentrox-sim in a real terminal (a detached tmux
-# session): install the calculator at the prompt, open it with Alt-C, evaluate
+# window): install the calculator at the prompt, open it with Alt-C, evaluate
 # 2+3, close it with ESC; a terminal too small, then made larger; the terminal
 # put back after EXIT, Ctrl-C and SIGTERM.
 #   usage: zentrox_sim_tmux_test.sh path/to/zentrox-sim
@@ -61,7 +61,7 @@ start() {  # start COLUMNS ROWS
   runs=$((runs + 1))
   tmx new-session -d -s sim -x "$1" -y "$2" \
     bash -c 'trap : INT TERM; "$0"; echo $? >"$1.new"; mv "$1.new" "$1"' "$sim" "$(status_file)" ||
-    { fail "tmux session did not start"; return 1; }
+    { fail "tmux did not start"; return 1; }
   tmx set-option -t sim remain-on-exit on >/dev/null
   tmx set-option -t sim window-size manual >/dev/null
 }
