@@ -96,4 +96,12 @@ add_dos_program(NAME ZEVAL SOURCES
   ${ZENTROX_ENGINE_SOURCES})
 endif()
 
+# The resident calculator.
+set(ZENTROX_DOS_POPUP_SOURCES ${ZENTROX_POPUP_SOURCES})
+list(FILTER ZENTROX_DOS_POPUP_SOURCES EXCLUDE REGEX "/batch_eval\\.cpp$")
+add_dos_program(NAME ZENTROX SOURCES
+  ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_DOS_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
+  ${CMAKE_SOURCE_DIR}/platform/console.cpp
+  ${CMAKE_SOURCE_DIR}/platform/parameters.cpp)
+
 include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake OPTIONAL)

@@ -13,7 +13,14 @@
         .section .text.entry, "ax"
         .globl _start
 _start:
-        jmp     StartupEntry            // three resident bytes; the rest is given back
+        jmp     StartupEntry            // a few resident bytes; the rest is given back
+// Reached from the start-up part, and returned to by ZentroxMain: this part of
+// the image is still there when the screen buffers, laid over the start-up
+// part, have been written.
+RunMain:
+        calll   _Z11ZentroxMainv
+        movb    $0x4C, %ah              // AL = ZentroxMain's result
+        int     $0x21
 
         .section .startup.entry, "ax"
 StartupEntry:
@@ -84,10 +91,7 @@ StartupEntry:
         // results of the host build.
         fninit
         fldcw   ControlWord
-
-        calll   _Z11ZentroxMainv
-        movb    $0x4C, %ah              // AL = ZentroxMain's result
-        int     $0x21
+        jmp     RunMain
 
 NoMemory:
         movw    $NoMemoryText, %dx

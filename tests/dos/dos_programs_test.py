@@ -9,7 +9,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import dos_dir, read_lines, run_dos, run_host, run_stdin  # noqa: E402
+from dosbox_rig import (compare_screen, dos_dir, read_lines, run_dos, run_host,  # noqa: E402
+                        run_resident, run_stdin, snapshots)
 
 REFUSAL = "Zentrox needs a 386 or later with a math coprocessor."
 
@@ -123,6 +124,54 @@ class ZevalTest(unittest.TestCase):
         host = run_host([os.environ["ZENTROX_EVAL"]], self.LINES)
         self.assertGreater(len(host), len(self.LINES))
         self.assertEqual(dos, host)
+
+
+def free_memory_kb(files, name):
+    line = next(line for line in read_lines(files, name) if "conventional" in line)
+    return int(line.split()[0])
+
+
+def resident_paragraphs():
+    """__resident_paragraphs of ZENTROX.COM, from the size report's map file."""
+    with open(os.path.join(dos_dir(), "obj", "ZENTROX.map")) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[1] == "__resident_paragraphs":
+                return int(words[0], 16)
+    raise AssertionError("no __resident_paragraphs in ZENTROX.map")
+
+
+class ResidentTest(unittest.TestCase):
+    """The resident calculator on the real DOS platform: the hook's entry, its own
+    stack, the pass-through of every register and flag, and what stays resident."""
+
+    def run_calculator(self, keys, after=()):
+        return run_resident("ZENTROX NS", keys, programs=[program("ZENTROX")],
+                            before=["MEM > BEFORE.TXT"], after=after, timeout=40)
+
+    def test_hot_key_opens_and_the_reader_gets_every_register_back(self):
+        keys = ['"a', "<alt-c>", "snap", '"1+2', "enter", "snap", "esc", "snap", '"b', "esc"]
+        files = self.run_calculator(keys)
+        # KEYREAD checks that each call gave back all registers and flags it set.
+        self.assertEqual(read_lines(files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "1E61 OK", "2E00 OK", "3062 OK", "011B OK", "DONE"])
+        shots = snapshots(files)
+        self.assertEqual(len(shots), 3)
+        self.assertEqual(shots[1].text(39, 5, 40).rstrip(), " 3                     3.0000000000E+00")
+        compare_screen(shots[2], ["KEYREAD 00", "1E61 OK", "2E00 OK"])
+
+    def test_only_the_resident_part_stays(self):
+        files = self.run_calculator(["esc"], after=["MEM > AFTER.TXT"])
+        kept = free_memory_kb(files, "BEFORE.TXT") - free_memory_kb(files, "AFTER.TXT")
+        expected = resident_paragraphs() * 16 / 1024
+        self.assertLessEqual(abs(kept - expected), 1.5, f"{kept} KB kept, {expected:.1f} KB resident")
+
+    def test_second_start_finds_the_hook_by_its_signature(self):
+        files = self.run_calculator(["esc", "snap", "esc"],
+                                    after=["cls", "ZENTROX NS", "KEYREAD /N=1"])
+        rows = [row.rstrip() for row in snapshots(files)[-1].rows]
+        start = rows.index("C:\\>ZENTROX NS")
+        self.assertEqual(rows[start + 1:start + 3], ["Zentrox is already Installed!", ""])
 
 
 if __name__ == "__main__":
