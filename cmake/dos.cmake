@@ -18,7 +18,7 @@ endif()
 set(ZENTROX_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 set(ZENTROX_DOS_CXX_FLAGS
-  -m16 -march=i386 -ffreestanding -nostdlib -Os
+  -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -ffreestanding -nostdlib -Os
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections
   -std=c++20 -Wall -Wextra -Werror -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})

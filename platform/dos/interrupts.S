@@ -2,9 +2,10 @@
 // entry of the keyboard hook (INT 16h), which runs KeyboardHook on the
 // calculator's own stack.
 //
-// C++ code of this build (gcc -m16) calls with 32-bit return addresses and
-// arguments, keeps EBX, ESI, EDI and EBP, and wants DS = ES = SS with the
-// direction flag clear. The names below are the C++ names of platform.h.
+// C++ code of this build (gcc -m16 -mregparm=3) calls with 32-bit return
+// addresses, passes the first arguments in EAX and EDX, keeps EBX, ESI, EDI and
+// EBP, and wants DS = ES = SS with the direction flag clear. The names below
+// are the C++ names of platform.h.
 
 #include "platform/dos/layout.h"
 
@@ -18,9 +19,8 @@ _Z14RaiseInterrupthR9Registers:
         pushl   %ebx
         pushl   %esi
         pushl   %edi
-        movb    20(%esp), %al
         movb    %al, InterruptNumber    // the operand of the INT below (CS = DS)
-        movw    24(%esp), %bx
+        movw    %dx, %bx                // &regs
         pushw   %es
         pushw   %ds
         pushw   %bx
@@ -128,9 +128,7 @@ CallHook:
         cld
         movzwl  %sp, %eax
         addl    $18, %eax               // the Registers, above the six pushes
-        pushl   %eax
         calll   _Z12KeyboardHookR9Registers
-        addl    $4, %esp
         popw    %si
         popw    %gs
         popw    %fs

@@ -40,6 +40,13 @@ class HelloTest(unittest.TestCase):
         self.assertEqual(code, 7)  # ERRORLEVEL 7 holds and 8 does not
 
 
+class RaiseTest(unittest.TestCase):
+    def test_every_register_goes_in_and_comes_back_for_any_vector(self):
+        lines, code = run_with_exit_code("RAISE")
+        self.assertEqual(lines, ["OK"])
+        self.assertEqual(code, 0)
+
+
 class ProcessorCheckTest(unittest.TestCase):
     def test_each_missing_part_refuses_before_main_with_exit_code_0(self):
         for name in ("NO8086", "NO286", "NOFPU"):
@@ -124,6 +131,14 @@ class ZevalTest(unittest.TestCase):
         host = run_host([os.environ["ZENTROX_EVAL"]], self.LINES)
         self.assertGreater(len(host), len(self.LINES))
         self.assertEqual(dos, host)
+
+    def test_parameters_from_the_command_tail(self):
+        lines = ["sin(1)", "cos(100)"]
+        for mode in ("radians", "gradians"):
+            with self.subTest(mode=mode):
+                dos = run_stdin(program("ZEVAL"), lines, args=f"--mode {mode}", timeout=40)
+                host = run_host([os.environ["ZENTROX_EVAL"], "--mode", mode], lines)
+                self.assertEqual(dos, host)
 
 
 def free_memory_kb(files, name):
