@@ -65,6 +65,18 @@ void Expect(const char* name, uint16_t got, uint16_t want) {
   check::LineEnd();
 }
 
+void ExpectRegisters(const char* handler, const Registers& got, const Registers& want) {
+  const char* const names[] = {"AX", "BX", "CX", "DX", "SI", "DI", "BP", "DS", "ES"};
+  const uint16_t gotWords[] = {got.ax, got.bx, got.cx, got.dx, got.si, got.di, got.bp, got.ds, got.es};
+  const uint16_t wantWords[] = {want.ax, want.bx, want.cx, want.dx, want.si, want.di, want.bp, want.ds, want.es};
+  for (int i = 0; i < 9; ++i) {
+    if (gotWords[i] == wantWords[i]) continue;
+    check::Text(handler);
+    check::Text(" ");
+    Expect(names[i], gotWords[i], wantWords[i]);
+  }
+}
+
 Registers Start() {
   Registers r = {};
   r.ax = 0x1111;
@@ -90,29 +102,13 @@ int ZentroxMain() {
 
   Registers r = Start();
   RaiseInterrupt(FirstVector, r);
-  Expect("AX", r.ax, 0x1112);
-  Expect("BX", r.bx, 0x2224);
-  Expect("CX", r.cx, 0x3336);
-  Expect("DX", r.dx, 0x4448);
-  Expect("SI", r.si, 0x555A);
-  Expect("DI", r.di, 0x666C);
-  Expect("BP", r.bp, 0x777E);
-  Expect("DS", r.ds, 0x0040);
-  Expect("ES", r.es, 0xB800);
-  Expect("CF OF", static_cast<uint16_t>(r.flags & 0x0801), 0x0801);
+  ExpectRegisters("adding", r, Registers{0x1112, 0x2224, 0x3336, 0x4448, 0x555A, 0x666C, 0x777E, 0x0040, 0xB800, 0});
+  Expect("adding CF OF", static_cast<uint16_t>(r.flags & 0x0801), 0x0801);
 
   r = Start();
   RaiseInterrupt(SecondVector, r);
-  Expect("AX'", r.ax, 0x4444);
-  Expect("BX'", r.bx, 0x3333);
-  Expect("CX'", r.cx, 0x2222);
-  Expect("DX'", r.dx, 0x1111);
-  Expect("SI'", r.si, 0x6666);
-  Expect("DI'", r.di, 0x5555);
-  Expect("BP'", r.bp, 0x7777);
-  Expect("DS'", r.ds, 0xB800);
-  Expect("ES'", r.es, 0x0040);
-  Expect("CF OF ZF'", static_cast<uint16_t>(r.flags & 0x0841), ZeroFlag);
+  ExpectRegisters("swapping", r, Registers{0x4444, 0x3333, 0x2222, 0x1111, 0x6666, 0x5555, 0x7777, 0xB800, 0x0040, 0});
+  Expect("swapping CF OF ZF", static_cast<uint16_t>(r.flags & 0x0841), ZeroFlag);
 
   SetVector(FirstVector, first);
   SetVector(SecondVector, second);
