@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # build.sh - builds Zentrox (host programs and the DOS programs) and runs it or its tests.
-#   ./build.sh test   install what is missing, build everything, run every test
-#   ./build.sh run    build and start the calculator in this terminal
-#   ./build.sh        build only
+#   ./build.sh test     install what is missing, build everything, run every test
+#   ./build.sh run      build and start the calculator on the simulated PC in this terminal
+#   ./build.sh dosbox   build and start ZENTROX.COM in DOSBox (needs a display)
+#   ./build.sh          build only
 set -euo pipefail
 cd "$(dirname "$0")"
 
 what=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-if [ "$what" = test ] || [ ! -x "$(command -v cmake)" ] || [ ! -x "$(command -v dosbox)" ]; then
-  bash scripts/install-deps.sh
-fi
-
+bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
@@ -21,12 +19,24 @@ case "$what" in
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   run)
-    if [ -x build/tools/zentrox-sim ]; then
-      exec build/tools/zentrox-sim
-    else
-      exec build/tools/zentrox-eval
-    fi
+    exec build/tools/zentrox-sim
+    ;;
+  dosbox)
+    # DOSBox's own prompt reads keys through INT 16h function 00h only on the
+    # cga and hercules machine types, so the hot key opens the calculator there.
+    conf=$(mktemp --suffix=.conf)
+    cat >"$conf" <<CONF
+[dosbox]
+machine=cga
+[cpu]
+cycles=max
+[autoexec]
+mount c "$PWD/build/dos"
+c:
+ZENTROX
+CONF
+    exec dosbox -conf "$conf"
     ;;
   build) ;;
-  *) echo "usage: ./build.sh [build|test|run]" >&2; exit 2 ;;
+  *) echo "usage: ./build.sh [build|test|run|dosbox]" >&2; exit 2 ;;
 esac
