@@ -141,6 +141,40 @@ class ZevalTest(unittest.TestCase):
                 self.assertEqual(dos, host)
 
 
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
+MODES = ("degrees", "radians", "gradians")
+
+
+class ZevalCorpusTest(unittest.TestCase):
+    """ZEVAL.COM in DOSBox writes, row for row, what zentrox-eval writes on the host, for
+    every input of the batch evaluator's corpus in each of the three angle modes."""
+
+    def test_corpus_in_every_mode(self):
+        cases = sorted(name[:-3] for name in os.listdir(CORPUS) if name.endswith(".in"))
+        files = {}
+        commands = []
+        for number, case in enumerate(cases, 1):
+            with open(os.path.join(CORPUS, case + ".in"), "rb") as f:
+                files[f"C{number:02}.IN"] = f.read()
+            for mode in MODES:
+                commands.append(f"ZEVAL --mode {mode} < C{number:02}.IN > C{number:02}{mode[0]}.OUT")
+        out = run_dos([program("ZEVAL")], commands, files=files, timeout=120)
+        compared = 0
+        for number, case in enumerate(cases, 1):
+            with open(os.path.join(CORPUS, case + ".in"), "rb") as f:
+                text = f.read().decode("latin-1")
+            lines = text.replace("\r\n", "\n").split("\n")
+            if lines and lines[-1] == "":
+                lines.pop()
+            for mode in MODES:
+                with self.subTest(case=case, mode=mode):
+                    host = run_host([os.environ["ZENTROX_EVAL"], "--mode", mode], lines)
+                    dos = read_lines(out, f"C{number:02}{mode[0]}.OUT")
+                    self.assertEqual(dos, host)
+                    compared += len(host)
+        self.assertGreater(compared, 100)
+
+
 def free_memory_kb(files, name):
     line = next(line for line in read_lines(files, name) if "conventional" in line)
     return int(line.split()[0])
