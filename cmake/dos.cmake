@@ -1,15 +1,19 @@
 # dos.cmake - the DOS build: flat .COM programs in ${CMAKE_BINARY_DIR}/dos/, made
 # by the machine's g++ -m16 from the same portable sources as the host build.
 #
-#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...])
+#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...] [HOOK_STACK])
 #
 # links the sources with the DOS platform (platform/dos) into dos/ZEVAL.COM and
-# prints the sizes of its parts after each link.
+# prints the sizes of its parts after each link. HOOK_STACK: the program runs
+# the keyboard hook; its worst-case stack depth (dos_stack.py, from the call
+# graphs of -fcallgraph-info) is printed, and the link fails unless it fits the
+# hook's stack with HookStackReserve bytes to spare.
 
 find_program(ZENTROX_DOS_CXX NAMES g++)
 find_program(ZENTROX_DOS_LD NAMES ld.bfd ld)
 find_program(ZENTROX_DOS_OBJCOPY NAMES objcopy)
 find_program(ZENTROX_DOS_NM NAMES nm)
+find_package(Python3 COMPONENTS Interpreter)
 if(NOT ZENTROX_DOS_CXX OR NOT ZENTROX_DOS_LD OR NOT ZENTROX_DOS_OBJCOPY OR NOT ZENTROX_DOS_NM)
   message(WARNING "DOS programs left out: g++, ld, objcopy or nm not found")
   return()
@@ -20,7 +24,7 @@ set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 set(ZENTROX_DOS_CXX_FLAGS
   -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -ffreestanding -nostdlib -Os
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
-  -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections
+  -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections -fcallgraph-info=su
   -std=c++20 -Wall -Wextra -Werror -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 set(ZENTROX_DOS_LD_FLAGS -m elf_i386 -nostdlib --no-undefined --gc-sections
   --orphan-handling=error --no-warn-rwx-segments -T ${ZENTROX_DOS_LINKER_SCRIPT})
@@ -64,7 +68,7 @@ function(zentrox_dos_object source defines out_var)
 endfunction()
 
 function(add_dos_program)
-  cmake_parse_arguments(P "" "NAME" "SOURCES;DEFINES" ${ARGN})
+  cmake_parse_arguments(P "HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
   set(objects)
   foreach(source ${ZENTROX_DOS_PLATFORM_SOURCES} ${P_SOURCES})
     zentrox_dos_object(${source} "${P_DEFINES}" object)
@@ -72,15 +76,36 @@ function(add_dos_program)
   endforeach()
   set(elf ${ZENTROX_DOS_DIR}/obj/${P_NAME}.elf)
   set(com ${ZENTROX_DOS_DIR}/${P_NAME}.COM)
+  set(map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map)
+  set(stack_check)
+  if(P_HOOK_STACK AND Python3_Interpreter_FOUND)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/layout.h)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/platform/dos/layout.h size_line REGEX "^#define HookStackSize ")
+    string(REGEX REPLACE ".* ([0-9]+).*" "\\1" stack_size "${size_line}")
+    set(stack_check COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/dos_stack.py
+        ${map} ${stack_size} ${ZENTROX_HOOK_STACK_RESERVE})
+  elseif(P_HOOK_STACK)
+    message(WARNING "${P_NAME}: no python3, the hook's stack depth goes unchecked")
+  endif()
   add_custom_command(OUTPUT ${com}
-    COMMAND ${ZENTROX_DOS_LD} ${ZENTROX_DOS_LD_FLAGS} -Map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map -o ${elf} ${objects}
+    COMMAND ${ZENTROX_DOS_LD} ${ZENTROX_DOS_LD_FLAGS} -Map ${map} -o ${elf} ${objects}
     COMMAND ${ZENTROX_DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DNM=${ZENTROX_DOS_NM} -DELF=${elf} -DCOM=${com}
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
+    ${stack_check}
     DEPENDS ${objects} ${ZENTROX_DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/dos_stack.py
     COMMENT "DOS: linking ${P_NAME}.COM"
     VERBATIM)
   add_custom_target(dos_${P_NAME} ALL DEPENDS ${com})
+  # Programs share objects, and the rule of a shared object is repeated in
+  # every program's target: one program after the other, so that no two rules
+  # write the same object at once in a parallel build.
+  get_property(previous GLOBAL PROPERTY ZENTROX_DOS_LAST_PROGRAM)
+  if(previous)
+    add_dependencies(dos_${P_NAME} ${previous})
+  endif()
+  set_property(GLOBAL PROPERTY ZENTROX_DOS_LAST_PROGRAM dos_${P_NAME})
 endfunction()
 
 # The batch evaluator: the portable loop of the host's zentrox-eval over the
@@ -96,12 +121,15 @@ add_dos_program(NAME ZEVAL SOURCES
   ${ZENTROX_ENGINE_SOURCES})
 endif()
 
-# The resident calculator.
+# The resident calculator. Its stack must leave this much for the BIOS and the
+# interrupt handlers of other programs that run on it (dos_stack.py).
+set(ZENTROX_HOOK_STACK_RESERVE 768)
 set(ZENTROX_DOS_POPUP_SOURCES ${ZENTROX_POPUP_SOURCES})
 list(FILTER ZENTROX_DOS_POPUP_SOURCES EXCLUDE REGEX "/batch_eval\\.cpp$")
 add_dos_program(NAME ZENTROX SOURCES
   ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_DOS_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
   ${CMAKE_SOURCE_DIR}/platform/console.cpp
-  ${CMAKE_SOURCE_DIR}/platform/parameters.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
+  HOOK_STACK)
 
 include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake OPTIONAL)

@@ -82,7 +82,10 @@ extern const char* const LineEnd;
 // returns to the caller with the registers and flags that KeyboardHook left in
 // caller. KeyboardHook itself is portable (resident/).
 void KeyboardHook(Registers& caller);
-FarPointer KeyboardHookEntry();  // the address to put into vector 16h
+// The address to put into vector 16h. The handler that vector holds at this
+// call serves, directly, the requests that arrive from another stack while the
+// calculator runs (a program called by an interrupt asking for a key).
+FarPointer KeyboardHookEntry();
 constexpr int HookSignatureLength = 4;
 // The first code bytes of the entry stub, compared by the already-installed test.
 const uint8_t* KeyboardHookSignature();

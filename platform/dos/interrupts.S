@@ -24,6 +24,15 @@ _Z14RaiseInterrupthR9Registers:
         pushw   %es
         pushw   %ds
         pushw   %bx
+        // The flags of regs go in too, a handler hands back what it does not set
+        // (the keyboard hook passes the caller's on); TF is never set and IF stays ours.
+        pushfw
+        popw    %ax
+        andw    $0x0200, %ax
+        movw    RegistersFlags(%bx), %cx
+        andw    $0xFCFF, %cx
+        orw     %cx, %ax
+        pushw   %ax
         movw    RegistersAx(%bx), %ax
         movw    RegistersCx(%bx), %cx
         movw    RegistersDx(%bx), %dx
@@ -34,6 +43,7 @@ _Z14RaiseInterrupthR9Registers:
         pushw   RegistersDs(%bx)
         movw    RegistersBx(%bx), %bx
         popw    %ds
+        popfw
         jmp     1f                      // fetches the patched byte anew
 1:      .byte   0xCD                    // INT imm8
 InterruptNumber:
@@ -78,6 +88,30 @@ InterruptNumber:
 KeyboardHookStub:
         .byte   0xEB, 0x02              // jmp over the two signature letters
         .ascii  "ZX"
+        // While the calculator runs on its own stack, a request from any other
+        // stack (a program called by an interrupt, asking for a key) goes
+        // straight to the previous handler: the calculator's stack and the saved
+        // caller's SS:ESP belong to the request that opened it.
+        pushfw
+        cmpb    $0, %cs:HookBusy
+        je      NotBusy
+        pushw   %ax
+        pushw   %bx
+        movw    %cs, %ax
+        movw    %ss, %bx
+        cmpw    %ax, %bx
+        popw    %bx
+        popw    %ax
+        jne     PassOn
+        cmpw    $HookStackBottom, %sp
+        jb      PassOn
+        cmpw    $HookStackTop, %sp
+        jbe     NotBusy
+PassOn:
+        popfw
+        ljmpw   *%cs:PreviousKeyboardHandler
+NotBusy:
+        popfw
         cli
         pushw   %bp
         movw    %sp, %bp
@@ -115,6 +149,7 @@ SwitchStack:
         movw    %ax, %ds
         movw    %ax, %ss
         movl    $HookStackTop - 26, %esp
+        movb    $1, HookBusy
         movw    $1, %si
 CallHook:
         // The C++ code changes the top halves of EAX, ECX and EDX, and the far
@@ -138,6 +173,7 @@ CallHook:
         cli
         testw   %si, %si
         jz      ReturnToCaller
+        movb    $0, HookBusy
         movw    %sp, %si
         movw    HookCallerSs, %es
         movw    HookCallerEsp, %di
@@ -168,6 +204,14 @@ HookCallerEsp:
         .skip   4
 HookCallerSs:
         .skip   2
+HookBusy:
+        .skip   1
+
+        .section .data.PreviousKeyboardHandler, "aw"
+        .balign 2
+        .globl  PreviousKeyboardHandler
+PreviousKeyboardHandler:                // offset, segment
+        .word   0, 0
 
         .section .noinit.HookStack, "aw", @nobits
         .balign 16

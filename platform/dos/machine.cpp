@@ -176,7 +176,14 @@ void FatalRunError(uint16_t code) {
   Terminate(static_cast<uint8_t>(code));
 }
 
-FarPointer KeyboardHookEntry() { return FarPointer{Near(KeyboardHookStub), CodeSegment()}; }
+// The handler in vector 16h at this call (start-up asks just before it puts the
+// hook there) serves the requests that come while the hook is busy.
+extern "C" FarPointer PreviousKeyboardHandler;
+
+FarPointer KeyboardHookEntry() {
+  PreviousKeyboardHandler = GetVector(0x16);
+  return FarPointer{Near(KeyboardHookStub), CodeSegment()};
+}
 
 const uint8_t* KeyboardHookSignature() { return KeyboardHookStub; }
 
