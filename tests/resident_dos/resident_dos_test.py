@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""resident_dos_test.py - the real ZENTROX.COM in DOSBox from the DOS prompt: the
+sign-on lines, the window cell for cell against a golden frame, results and errors in
+their colours, the help page, the screen, cursor and registers given back to the
+reading program, function 10h, an own hot key, the overflow fault, and the same pop-up
+on the VGA, EGA, CGA and monochrome machine types.
+
+Each test class is one DOSBox run (setUpClass); its tests look at the run's snapshots
+and at KEYREAD.TXT, the reading program's record of every call."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
+from dosbox_rig import compare_screen, dos_dir, read_lines, run_dos, snapshots  # noqa: E402
+
+TIMEOUT = 60
+
+
+def program(name):
+    return os.path.join(dos_dir(), name + ".COM")
+
+
+def built(*names):
+    return all(os.path.exists(program(n)) for n in names)
+
+
+def run(commands, keys, machine="svga_s3"):
+    """The key player, then `commands` with echo off; the files of C: afterwards."""
+    return run_dos([program("ZENTROX"), program("KEYREAD"), program("PAINT")], commands,
+                   machine=machine, keys=keys, echo=False, timeout=TIMEOUT)
+
+
+def cells(shot):
+    """The screen as (character, attribute) pairs, row by row."""
+    return [(shot.data[i], shot.data[i + 1]) for i in range(0, 4000, 2)]
+
+
+def changed_cells(before, after):
+    """(column, row) of every cell whose character or attribute differs."""
+    return [(i % 80 + 1, i // 80 + 1)
+            for i, (a, b) in enumerate(zip(cells(before), cells(after))) if a != b]
+
+
+# The fresh window, columns 38 to 80 and rows 1 to 16, as text and as attribute
+# classes: F the frame (Black on Cyan), T the title and status texts (Blue on Cyan),
+# I the interior (LightGray on Black).
+FRAME_TEXT = [
+    "┌" + "─" * 41 + "┐",
+    "│ ZENTROX Memory resident calculator V2.4 │",
+    "├" + "─" * 41 + "┤",
+    "│> " + " " * 39 + "│",
+    *["│" + " " * 41 + "│"] * 9,
+    "├" + "─" * 19 + "┬" + "─" * 21 + "┤",
+    "│ MODE:  DEGREES    │  Z= 0.0000000000E+00│",
+    "└" + "─" * 19 + "┴" + "─" * 21 + "┘",
+]
+FRAME_CLASSES = [
+    "F" * 43,
+    "F" + "T" * 41 + "F",
+    "F" * 43,
+    *["F" + "I" * 41 + "F"] * 10,
+    "F" * 43,
+    "F" + "T" * 19 + "F" + "T" * 21 + "F",
+    "F" * 43,
+]
+FRAME_ATTRIBUTES = {"F": 0x30, "T": 0x31, "I": 0x07}
+LIGHT_GREEN, RED, LIGHT_GRAY = 0x0A, 0x04, 0x07
+
+
+def frame_differences(shot):
+    diffs = []
+    for i, (text, classes) in enumerate(zip(FRAME_TEXT, FRAME_CLASSES)):
+        row = i + 1
+        if shot.text(38, row, 43) != text:
+            diffs.append(f"row {row:2d}: {shot.text(38, row, 43)!r}\n   want {text!r}")
+        want = [FRAME_ATTRIBUTES[c] for c in classes]
+        got = shot.attrs(38, row, 43)
+        if got != want:
+            diffs.append(f"row {row:2d} attributes: {bytes(got).hex()}\n   want {bytes(want).hex()}")
+    return diffs
+
+
+class PopupRun:
+    """One pop-up over a painted screen (PAINT.COM: every character and attribute
+    value, the cursor on row 10 and a shape of its own) read through function 00h:
+      1 before Alt-C             2 the fresh window
+      3 a result, an error and a line being typed, just before Alt-H
+      4 the help page            5 back from the help page (ENTER closed it)
+      6 after ESC, at the reading program's next read"""
+
+    MACHINE = "svga_s3"
+    SHAPE = 0x2000
+    KEYS = ["snap", "<alt-c>", "snap", '"1+2', "enter", '"1/0', "enter", '"7', "snap",
+            "alt-h", "snap", "enter", "snap", "esc", "snap", "esc"]
+
+    @classmethod
+    def setUpClass(cls):
+        if not built("ZENTROX", "KEYREAD", "PAINT", "KEYSCRPT"):
+            raise unittest.SkipTest("ZENTROX.COM, PAINT.COM or the rig's programs not built")
+        cls.files = run(["ZENTROX NS", f"PAINT {cls.SHAPE:04X}", "KEYREAD"], cls.KEYS,
+                        cls.MACHINE)
+        cls.shots = snapshots(cls.files)
+
+    def test_run_took_every_snapshot(self):
+        self.assertEqual(len(self.shots), 6)
+        self.assertEqual(self.shots[0].cursor.shape, self.SHAPE)
+        self.assertEqual(self.shots[0].cursor.mode, 7 if self.MACHINE == "hercules" else 3)
+
+    def test_reader_gets_the_hot_key_and_every_register_back(self):
+        # KEYREAD marks any register or flag a call changed; AX is the key read.
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "011B OK", "DONE"])
+
+    def test_window_is_the_golden_frame_and_nothing_else_changes(self):
+        before, window = self.shots[0], self.shots[1]
+        diffs = frame_differences(window)
+        self.assertFalse(diffs, "\n".join(diffs) + "\n" + window.render(attrs=True))
+        outside = [c for c in changed_cells(before, window) if not (c[0] >= 38 and c[1] <= 16)]
+        self.assertEqual(outside, [])
+        self.assertEqual((window.cursor.row, window.cursor.column, window.cursor.shape),
+                         (4, 41, 0x0607))
+
+    def test_result_in_light_green_error_in_red(self):
+        shot = self.shots[2]
+        compare_screen(shot, ["> 1+2", " 3                     3.0000000000E+00", "> 1/0",
+                              "ERROR #2", "  DIVISION BY ZERO", "> 7"], rows=(4,), column=39)
+        self.assertEqual(shot.attrs(39, 4, 5), [LIGHT_GRAY] * 5)
+        self.assertEqual(shot.attrs(39, 5, 2), [LIGHT_GREEN] * 2)
+        self.assertEqual(shot.attrs(61, 5, 17), [LIGHT_GREEN] * 17)
+        self.assertEqual(shot.attrs(39, 7, 8), [RED] * 8)
+        self.assertEqual(shot.attrs(39, 8, 18), [RED] * 18)
+        self.assertEqual(shot.attrs(39, 9, 3), [LIGHT_GRAY] * 3)
+        self.assertEqual(shot.text(59, 15, 21), "  Z= 3.0000000000E+00")
+        self.assertEqual((shot.cursor.row, shot.cursor.column), (9, 42))
+
+    def test_help_page_and_back_unchanged(self):
+        typed, page, back = self.shots[2], self.shots[3], self.shots[4]
+        self.assertEqual(page.text(1, 4, 78), "   ├" + "─" * 29 + "╢  HELP  ╟" + "─" * 31 + "┤   ")
+        self.assertEqual(page.attrs(37, 4, 4), [RED] * 4)
+        self.assertEqual(page.text(23, 25, 34), "PRESS ANY KEY TO RETURN TO ZENTROX")
+        self.assertEqual(page.attrs(23, 25, 34), [0x05] * 34)
+        # ENTER only closed the page: the line was not evaluated, nothing moved.
+        self.assertEqual(changed_cells(typed, back), [])
+        self.assertEqual(back.cursor, typed.cursor)
+
+    def test_escape_gives_back_screen_cursor_and_underline(self):
+        before, after = self.shots[0], self.shots[5]
+        # The only change: the reader's own line for the key, at the cursor given back.
+        expected = bytearray(before.data)
+        start = (before.cursor.row - 1) * 160 + (before.cursor.column - 1) * 2
+        expected[start:start + 14:2] = b"2E00 OK"
+        if bytes(expected) != after.data:
+            self.fail(f"cells changed: {changed_cells(before, after)}\n" + after.render())
+        self.assertEqual((after.cursor.row, after.cursor.column),
+                         (before.cursor.row + 1, 1))
+        self.assertEqual(after.cursor.shape, 0x0607)
+
+
+class VgaPopupTest(PopupRun, unittest.TestCase):
+    MACHINE, SHAPE = "svga_s3", 0x2000  # the reader had hidden the cursor
+
+
+class EgaPopupTest(PopupRun, unittest.TestCase):
+    MACHINE, SHAPE = "ega", 0x0007
+
+
+class CgaPopupTest(PopupRun, unittest.TestCase):
+    # No EGA BIOS: the screen copies wait for the retraces.
+    MACHINE, SHAPE = "cga", 0x0407
+
+
+class HerculesPopupTest(PopupRun, unittest.TestCase):
+    # Mode 7: the screen is at B000h.
+    MACHINE, SHAPE = "hercules", 0x000C
+
+
+NOTICE_LINE_14 = "  If you want to avoid this message in the future,"
+NOTICE_LINE_15 = "  use the NS parameter.  See ZENTROX.DOC for other parameters."
+DEFAULT_LINES = [" Halvorn's memory resident calculator now resident",
+                 "               Hot-Key is ALT-C"]
+USER_KEY_LINES = [" Halvorn's memory resident calulator now resident",
+                  "           Using user defined Hot-Key"]
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
+class NoticeAndOverflowTest(unittest.TestCase):
+    """ZENTROX with no parameters, then the overflow path: B=6E34, Z=-B, then Z+Z
+    twelve times; the twelfth sum passes the range of Real. ESC, the reader reads a
+    key; a second pop-up overflows at its first Z+Z."""
+
+    @classmethod
+    def setUpClass(cls):
+        keys = (["snap", "<alt-c>", '"b=6' + "0" * 34, "enter", '"-b', "enter"]
+                + ['"z+z', "enter"] * 12
+                + ["snap", "esc", '"q', "<alt-c>", '"z+z', "enter", "snap", "esc", "esc"])
+        cls.files = run(["cls", "ZENTROX", "KEYREAD"], keys)
+        cls.shots = snapshots(cls.files)
+
+    def test_sign_on_with_the_21_line_notice(self):
+        rows = [r.rstrip() for r in self.shots[0].rows]
+        self.assertEqual(rows[0:2], DEFAULT_LINES)
+        notice = rows[2:23]
+        self.assertEqual(notice[13], NOTICE_LINE_14)
+        self.assertEqual(notice[14], NOTICE_LINE_15)
+        self.assertEqual([n for n, line in enumerate(notice, 1) if not line], [1, 6, 8, 12, 16])
+        # 2 + 21 lines, then the reader's first line: nothing scrolled away.
+        self.assertEqual(rows[23:], ["KEYREAD 00", ""])
+
+    def test_twelfth_doubling_overflows(self):
+        shot = self.shots[1]
+        compare_screen(shot, [" -1.2288000000E+38    -1.2288000000E+38", "> z+z", "SCREWED!",
+                              "ERROR #13", "  FLOATING POINT OVERFLOW", "> "],
+                       rows=(8,), column=39)
+        self.assertEqual(shot.attrs(39, 10, 8), [LIGHT_GREEN] * 8)
+        self.assertEqual(shot.attrs(39, 11, 9), [RED] * 9)
+        self.assertEqual(shot.attrs(39, 12, 25), [RED] * 25)
+        self.assertEqual(shot.attrs(39, 13, 2), [LIGHT_GRAY] * 2)
+        # The fault changed no register: Z is the last sum that fitted.
+        self.assertEqual(shot.text(39, 15, 41), " MODE:  DEGREES    │  Z=-1.2288000000E+38")
+        self.assertEqual((shot.cursor.row, shot.cursor.column, shot.cursor.shape), (13, 41, 0x0607))
+
+    def test_reader_goes_on_after_each_fault(self):
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "1071 OK", "2E00 OK", "011B OK", "DONE"])
+
+    def test_fault_in_a_later_popup_is_handled_alike(self):
+        shot = self.shots[2]
+        compare_screen(shot, ["> z+z", "SCREWED!", "ERROR #13", "  FLOATING POINT OVERFLOW", "> "],
+                       rows=(4,), column=39)
+        self.assertEqual(shot.text(38, 1, 43), FRAME_TEXT[0])
+        self.assertEqual(shot.text(59, 15, 21), "  Z=-1.2288000000E+38")
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
+class ExtendedReadTest(unittest.TestCase):
+    """ZENTROX ns, then a reader that tests with 11h before each read with 10h: the
+    hot key passes as an ordinary key, and the hook hands back every register and
+    flag the previous handler returned."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.files = run(["cls", "ZENTROX ns", "KEYREAD /E /P"], ["<alt-c>", "snap", "esc"])
+        cls.shots = snapshots(cls.files)
+
+    def test_sign_on_without_notice(self):
+        rows = [r.rstrip() for r in self.shots[0].rows]
+        self.assertEqual(rows[0:3], DEFAULT_LINES + ["KEYREAD 10"])
+
+    def test_hot_key_passes_without_a_popup(self):
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 10", "peek 2E00 OK 0001", "2E00 OK", "peek 011B OK 0001",
+                          "011B OK", "DONE"])
+        compare_screen(self.shots[0], DEFAULT_LINES + ["KEYREAD 10", "peek 2E00 OK 0001",
+                                                       "2E00 OK", "peek 011B OK 0001"])
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
+class OwnHotKeyTest(unittest.TestCase):
+    """ZENTROX 59 NS: F1 (3B00h) opens the calculator, Alt-C is an ordinary key."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.files = run(["cls", "ZENTROX 59 NS", "KEYREAD"],
+                        ["<alt-c>", "snap", "f1", "snap", '"2^10', "enter", "snap", "esc",
+                         "snap", "esc"])
+        cls.shots = snapshots(cls.files)
+
+    def test_sign_on_with_the_user_key_lines(self):
+        compare_screen(self.shots[0], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK"])
+
+    def test_f1_opens_and_alt_c_does_not(self):
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "3B00 OK", "011B OK", "DONE"])
+        self.assertFalse(frame_differences(self.shots[1]))
+        self.assertEqual(self.shots[2].text(39, 5, 5), " 1024")
+        compare_screen(self.shots[3], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK", "3B00 OK"])
+
+
+if __name__ == "__main__":
+    unittest.main()
