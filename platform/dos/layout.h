@@ -5,8 +5,10 @@
 // x87 control word: 64-bit precision, round to nearest, all exceptions masked.
 #define X87ControlWord 0x037F
 
-// The calculator's own stack, used while the keyboard hook runs.
-#define HookStackSize 4096
+// The calculator's own stack, used while the keyboard hook runs: the worst case
+// of the call graph (printed after the link, see MEMORY.md) plus room for the
+// BIOS and other programs' interrupt handlers.
+#define HookStackSize 2048
 
 // The Registers struct of platform.h, as the assembly reads and writes it.
 #define RegistersAx 0
