@@ -215,6 +215,17 @@ class ResidentTest(unittest.TestCase):
         expected = resident_paragraphs() * 16 / 1024
         self.assertLessEqual(abs(kept - expected), 1.5, f"{kept} KB kept, {expected:.1f} KB resident")
 
+    def test_keyboard_requests_from_another_stack_while_open(self):
+        # VIDPOLL asks for the shift state, on a stack of its own, inside every
+        # video BIOS call the calculator makes while it is open.
+        keys = ["<alt-c>", '"2+3', "enter", "snap", "esc", '"b', "esc"]
+        files = run_resident("ZENTROX NS", keys, before=["VIDPOLL"],
+                             programs=[program("ZENTROX"), program("VIDPOLL")], timeout=40)
+        self.assertEqual(read_lines(files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "3062 OK", "011B OK", "DONE"])
+        self.assertEqual(snapshots(files)[0].text(39, 5, 40).rstrip(),
+                         " 5                     5.0000000000E+00")
+
     def test_second_start_finds_the_hook_by_its_signature(self):
         files = self.run_calculator(["esc", "snap", "esc"],
                                     after=["cls", "ZENTROX NS", "KEYREAD /N=1"])
