@@ -88,12 +88,12 @@ class PopupRun:
       1 before Alt-C             2 the fresh window
       3 a result, an error and a line being typed, just before Alt-H
       4 the help page            5 back from the help page (ENTER closed it)
-      6 after ESC, at the reading program's next read"""
+      6 after INSERT (the block cursor) and ESC, at the reading program's next read"""
 
     MACHINE = "svga_s3"
     SHAPE = 0x2000
     KEYS = ["snap", "<alt-c>", "snap", '"1+2', "enter", '"1/0', "enter", '"7', "snap",
-            "alt-h", "snap", "enter", "snap", "esc", "snap", "esc"]
+            "alt-h", "snap", "enter", "snap", "ins", "esc", "snap", "esc"]
 
     @classmethod
     def setUpClass(cls):
@@ -155,7 +155,7 @@ class PopupRun:
             self.fail(f"cells changed: {changed_cells(before, after)}\n" + after.render())
         self.assertEqual((after.cursor.row, after.cursor.column),
                          (before.cursor.row + 1, 1))
-        self.assertEqual(after.cursor.shape, 0x0607)
+        self.assertEqual(f"{after.cursor.shape:04X}", "0607")
 
 
 class VgaPopupTest(PopupRun, unittest.TestCase):
@@ -187,14 +187,14 @@ USER_KEY_LINES = [" Halvorn's memory resident calulator now resident",
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class NoticeAndOverflowTest(unittest.TestCase):
     """ZENTROX with no parameters, then the overflow path: B=6E34, Z=-B, then Z+Z
-    twelve times; the twelfth sum passes the range of Real. ESC, the reader reads a
-    key; a second pop-up overflows at its first Z+Z."""
+    twelve times; the twelfth sum passes the range of Real. Alt-M, ESC, the reader
+    reads a key; a second pop-up overflows at its first Z+Z."""
 
     @classmethod
     def setUpClass(cls):
         keys = (["snap", "<alt-c>", '"b=6' + "0" * 34, "enter", '"-b', "enter"]
                 + ['"z+z', "enter"] * 12
-                + ["snap", "esc", '"q', "<alt-c>", '"z+z', "enter", "snap", "esc", "esc"])
+                + ["snap", "alt-m", "esc", '"q', "<alt-c>", '"z+z', "enter", "snap", "esc", "esc"])
         cls.files = run(["cls", "ZENTROX", "KEYREAD"], keys)
         cls.shots = snapshots(cls.files)
 
@@ -229,8 +229,9 @@ class NoticeAndOverflowTest(unittest.TestCase):
         shot = self.shots[2]
         compare_screen(shot, ["> z+z", "SCREWED!", "ERROR #13", "  FLOATING POINT OVERFLOW", "> "],
                        rows=(4,), column=39)
+        # A fresh window again, back in DEGREES (the first was left in RADIANS); Z kept.
         self.assertEqual(shot.text(38, 1, 43), FRAME_TEXT[0])
-        self.assertEqual(shot.text(59, 15, 21), "  Z=-1.2288000000E+38")
+        self.assertEqual(shot.text(39, 15, 41), " MODE:  DEGREES    │  Z=-1.2288000000E+38")
 
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
@@ -258,24 +259,62 @@ class ExtendedReadTest(unittest.TestCase):
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class OwnHotKeyTest(unittest.TestCase):
-    """ZENTROX 59 NS: F1 (3B00h) opens the calculator, Alt-C is an ordinary key."""
+    """ZENTROX 59 NS: F1 (3B00h) opens the calculator, Alt-C is an ordinary key; F1
+    inside the calculator opens nothing; a key waiting behind the closing ESC is
+    thrown away."""
 
     @classmethod
     def setUpClass(cls):
         cls.files = run(["cls", "ZENTROX 59 NS", "KEYREAD"],
-                        ["<alt-c>", "snap", "f1", "snap", '"2^10', "enter", "snap", "esc",
-                         "snap", "esc"])
+                        ["<alt-c>", "snap", "f1", "snap", '"2^10', "enter", "snap", "f1", "snap",
+                         "esc", "ahead", '"x', "snap", "esc"])
         cls.shots = snapshots(cls.files)
 
     def test_sign_on_with_the_user_key_lines(self):
         compare_screen(self.shots[0], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK"])
 
     def test_f1_opens_and_alt_c_does_not(self):
-        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "3B00 OK", "011B OK", "DONE"])
         self.assertFalse(frame_differences(self.shots[1]))
         self.assertEqual(self.shots[2].text(39, 5, 5), " 1024")
-        compare_screen(self.shots[3], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK", "3B00 OK"])
+        compare_screen(self.shots[4], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK", "3B00 OK"])
+        self.assertEqual(set(self.shots[4].data[1::2]), {LIGHT_GRAY})
+
+    def test_hot_key_inside_the_calculator_is_an_ignored_key(self):
+        self.assertEqual(changed_cells(self.shots[2], self.shots[3]), [])
+        self.assertEqual(self.shots[3].cursor, self.shots[2].cursor)
+
+    def test_key_typed_ahead_of_the_close_never_reaches_the_reader(self):
+        # No 2D78 (x) between F1 and the reader's ESC.
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "3B00 OK", "011B OK", "DONE"])
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
+class DosConsoleTest(unittest.TestCase):
+    """The calculator opened while DOS itself waits for console input (KEYREAD /D,
+    INT 21h function 08h). DOSBox reads the console with function 00h on a CGA, with
+    10h on EGA and VGA."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.files = run(["cls", "ZENTROX ns", "KEYREAD /D"],
+                        ["snap", "<alt-c>", "snap", '"1+2', "enter", "snap", "esc", "snap", "esc"],
+                        machine="cga")
+        cls.shots = snapshots(cls.files)
+
+    def test_opens_inside_dos_and_dos_hands_on_the_hot_key(self):
+        # DOS gives an extended key as 00h, then its scan code.
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 08", "0800 OK", "082E OK", "081B OK", "DONE"])
+        self.assertEqual(len(self.shots), 4)
+        diffs = frame_differences(self.shots[1])
+        self.assertFalse(diffs, "\n".join(diffs))
+        self.assertEqual(self.shots[2].text(39, 5, 40).rstrip(), " 3                     3.0000000000E+00")
+
+    def test_screen_given_back(self):
+        compare_screen(self.shots[3], DEFAULT_LINES + ["KEYREAD 08", "0800 OK", "082E OK"])
+        self.assertEqual(set(self.shots[3].data[1::2]), {LIGHT_GRAY})
+        self.assertEqual((self.shots[3].cursor.row, self.shots[3].cursor.shape), (6, 0x0607))
 
 
 if __name__ == "__main__":
