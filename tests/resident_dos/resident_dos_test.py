@@ -290,6 +290,28 @@ class OwnHotKeyTest(unittest.TestCase):
 
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
+class RegistersAcrossPopupsTest(unittest.TestCase):
+    """a=2*sin(30) in one pop-up, a+z in the next: the registers stay in the resident
+    part from one pop-up to the next."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.files = run(["ZENTROX NS", "KEYREAD /C"],
+                        ["<alt-c>", '"a=2*sin(30)', "enter", "snap", "esc", "<alt-c>", "snap",
+                         '"a+z', "enter", "snap", "esc", "esc"])
+        cls.shots = snapshots(cls.files)
+
+    def test_assignment_kept_for_the_next_popup(self):
+        first, second, sum_ = self.shots
+        self.assertEqual(first.text(39, 5, 40).rstrip(), " 1                     1.0000000000E+00")
+        self.assertEqual(second.text(59, 15, 21), "  Z= 1.0000000000E+00")
+        self.assertEqual(second.text(39, 4, 3), ">  ")
+        self.assertEqual(sum_.text(39, 5, 40).rstrip(), " 2                     2.0000000000E+00")
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "2E00 OK", "011B OK", "DONE"])
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class DosConsoleTest(unittest.TestCase):
     """The calculator opened while DOS itself waits for console input (KEYREAD /D,
     INT 21h function 08h). DOSBox reads the console with function 00h on a CGA, with
