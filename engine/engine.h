@@ -66,7 +66,7 @@ void ComputeRangeLimit();  // RangeLimit := e^80
 void PrepareExpression();
 void ReduceExpression();
 void ApplyFunctionWord(uint16_t position);
-bool SumExceedsLimit(Real a, Real b, Real limit);
+bool SumExceedsLimit(const Real& a, const Real& b, const Real& limit);
 uint16_t FirstPosition(uint16_t p, uint16_t q);
 
 // The value of the evaluation that has just ended without error.

@@ -38,21 +38,21 @@ bool Fail(uint16_t code) {
 Real HalfPi() { return Pi() / RealFromInteger(2); }
 
 // sqrt(1 - x^2) for |x| <= 1.
-Real CoSide(Real x) { return SquareRoot(RealOne - x * x); }
+Real CoSide(const Real& x) { return SquareRoot(RealOne - x * x); }
 
-Real PrincipalArcSin(Real x) {
+Real PrincipalArcSin(const Real& x) {
   if (x == RealOne) return HalfPi();
   if (x == -RealOne) return -HalfPi();
   return ArcTangent(x / CoSide(x));
 }
 
-Real PrincipalArcCos(Real x) {
+Real PrincipalArcCos(const Real& x) {
   if (IsZero(x)) return HalfPi();
   Real angle = ArcTangent(CoSide(x) / x);
   return IsNegative(x) ? angle + Pi() : angle;
 }
 
-bool ComputeTangent(Real radians, Real& result) {
+bool ComputeTangent(const Real& radians, Real& result) {
   Real c = Cosine(radians);
   if (IsZero(c)) return Fail(ErrorTanDomain);
   Real s = Sine(radians);
@@ -67,7 +67,7 @@ bool ComputeTangent(Real radians, Real& result) {
 }
 
 // f(x); false with ErrorCode set when x lies outside the domain.
-bool Compute(Function f, Real x, Real& result) {
+bool Compute(Function f, const Real& x, Real& result) {
   Real one = RealOne;
   switch (f) {
     case Function::Ln:

@@ -12,7 +12,7 @@ constexpr uint64_t HiddenBit = uint64_t(1) << FractionBits;
 
 }  // namespace
 
-RealParts UnpackReal(Real x) {
+RealParts UnpackReal(const Real& x) {
   uint64_t fraction = 0;
   for (int i = 5; i >= 1; --i) fraction = fraction << 8 | x.Bytes[i];
   RealParts p;
@@ -52,29 +52,30 @@ Real RoundToReal(bool negative, uint64_t significand, int exponent) {
   return r;
 }
 
-bool SameBits(Real a, Real b) {
+bool SameBits(const Real& a, const Real& b) {
   for (int i = 0; i < 6; ++i)
     if (a.Bytes[i] != b.Bytes[i]) return false;
   return true;
 }
 
-bool IsZero(Real x) { return x.Bytes[0] == 0; }
-bool IsNegative(Real x) { return !IsZero(x) && (x.Bytes[5] & 0x80) != 0; }
+bool IsZero(const Real& x) { return x.Bytes[0] == 0; }
+bool IsNegative(const Real& x) { return !IsZero(x) && (x.Bytes[5] & 0x80) != 0; }
 
-Real Negate(Real x) {
+Real Negate(const Real& x) {
   if (IsZero(x)) return RealZero;
-  x.Bytes[5] ^= 0x80;
-  return x;
+  Real r = x;
+  r.Bytes[5] ^= 0x80;
+  return r;
 }
 
-Real Absolute(Real x) { return IsNegative(x) ? Negate(x) : x; }
+Real Absolute(const Real& x) { return IsNegative(x) ? Negate(x) : x; }
 
-bool RealEqual(Real a, Real b) { return (IsZero(a) && IsZero(b)) || SameBits(a, b); }
+bool RealEqual(const Real& a, const Real& b) { return (IsZero(a) && IsZero(b)) || SameBits(a, b); }
 
 namespace {
 
 // Orders magnitudes: exponent byte first, then the fraction from the top.
-int CompareMagnitude(Real a, Real b) {
+int CompareMagnitude(const Real& a, const Real& b) {
   if (a.Bytes[0] != b.Bytes[0]) return a.Bytes[0] < b.Bytes[0] ? -1 : 1;
   if (IsZero(a)) return 0;
   for (int i = 5; i >= 1; --i) {
@@ -87,14 +88,14 @@ int CompareMagnitude(Real a, Real b) {
 
 }  // namespace
 
-bool RealLess(Real a, Real b) {
+bool RealLess(const Real& a, const Real& b) {
   bool na = IsNegative(a), nb = IsNegative(b);
   if (na != nb) return na;
   int c = CompareMagnitude(a, b);
   return na ? c > 0 : c < 0;
 }
 
-Real Add(Real a, Real b) {
+Real Add(const Real& a, const Real& b) {
   if (IsZero(a)) return b;
   if (IsZero(b)) return a;
   RealParts x = UnpackReal(a), y = UnpackReal(b);
@@ -120,9 +121,9 @@ Real Add(Real a, Real b) {
   return RoundToReal(x.Negative, sum, x.Exponent - 23);
 }
 
-Real Subtract(Real a, Real b) { return Add(a, Negate(b)); }
+Real Subtract(const Real& a, const Real& b) { return Add(a, Negate(b)); }
 
-Real Multiply(Real a, Real b) {
+Real Multiply(const Real& a, const Real& b) {
   if (IsZero(a) || IsZero(b)) return RealZero;
   RealParts x = UnpackReal(a), y = UnpackReal(b);
   // The 80-bit product as x * yHigh * 2^20 + x * yLow, each part 60 bits wide;
@@ -134,7 +135,7 @@ Real Multiply(Real a, Real b) {
   return RoundToReal(x.Negative != y.Negative, top, x.Exponent + y.Exponent + 16);
 }
 
-Real Divide(Real a, Real b) {
+Real Divide(const Real& a, const Real& b) {
   if (IsZero(b)) RaiseRunError(RunErrorDivisionByZero);
   if (IsZero(a)) return RealZero;
   RealParts x = UnpackReal(a), y = UnpackReal(b);
@@ -158,7 +159,7 @@ Real RealFromInteger(int32_t n) {
   return RoundToReal(n < 0, magnitude, 0);
 }
 
-int32_t TruncateToInteger(Real x) {
+int32_t TruncateToInteger(const Real& x) {
   if (IsZero(x)) return 0;
   RealParts p = UnpackReal(x);
   uint64_t magnitude;
@@ -178,7 +179,7 @@ namespace {
 constexpr int ExtendedBias = 16383;
 }
 
-Extended RealToExtended(Real x) {
+Extended RealToExtended(const Real& x) {
   if (IsZero(x)) return Extended{0, 0};
   RealParts p = UnpackReal(x);
   Extended e;
@@ -196,7 +197,7 @@ Real ExtendedToReal(Extended x) {
   return RoundToReal((x.SignExponent & 0x8000) != 0, x.Significand, exponent - ExtendedBias - 63);
 }
 
-Real ApplyExtended(Extended (*function)(Extended), Real x) {
+Real ApplyExtended(Extended (*function)(Extended), const Real& x) {
   return ExtendedToReal(function(RealToExtended(x)));
 }
 

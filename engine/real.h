@@ -22,46 +22,49 @@ constexpr Real RealOne = {{129, 0, 0, 0, 0, 0}};
 constexpr Real DegreesFactor = {{0x86, 0x1B, 0xD3, 0xE0, 0x2E, 0x65}};
 constexpr Real GradiansFactor = {{0x86, 0x57, 0x5C, 0xDD, 0xA5, 0x7E}};
 
+// Arguments go by reference where the callers are many: in the DOS build a copy
+// of a Real costs more code than its address.
+
 // The value with every bit of the layout the same (so +0 and -0 differ only when
 // the exponent byte is non-zero; every zero the arithmetic makes is all zeros).
-bool SameBits(Real a, Real b);
+bool SameBits(const Real& a, const Real& b);
 
-bool IsZero(Real x);
-bool IsNegative(Real x);  // false for zero
-Real Negate(Real x);      // negating zero gives zero
-Real Absolute(Real x);
+bool IsZero(const Real& x);
+bool IsNegative(const Real& x);  // false for zero
+Real Negate(const Real& x);  // negating zero gives zero
+Real Absolute(const Real& x);
 
-bool RealEqual(Real a, Real b);  // numeric equality
-bool RealLess(Real a, Real b);
+bool RealEqual(const Real& a, const Real& b);  // numeric equality
+bool RealLess(const Real& a, const Real& b);
 
-Real Add(Real a, Real b);
-Real Subtract(Real a, Real b);
-Real Multiply(Real a, Real b);
-Real Divide(Real a, Real b);  // b = 0 raises run-time error 200
+Real Add(const Real& a, const Real& b);
+Real Subtract(const Real& a, const Real& b);
+Real Multiply(const Real& a, const Real& b);
+Real Divide(const Real& a, const Real& b);  // b = 0 raises run-time error 200
 
 Real RealFromInteger(int32_t n);
 // Truncates toward zero; only meaningful for magnitudes below 2^31.
-int32_t TruncateToInteger(Real x);
+int32_t TruncateToInteger(const Real& x);
 
 // The transcendental functions, each rounded once to Real. The caller has made
 // sure the argument lies in the domain (x >= 0 for SquareRoot, x > 0 for
 // NaturalLog, |x| small enough for Exponential not to overflow).
 Real SquareRoot(Real x);
-Real Sine(Real x);    // radians, any magnitude
-Real Cosine(Real x);  // radians, any magnitude
+Real Sine(const Real& x);    // radians, any magnitude
+Real Cosine(const Real& x);  // radians, any magnitude
 Real ArcTangent(Real x);
 Real Exponential(Real x);
 Real NaturalLog(Real x);
 Real Pi();  // the Real nearest to pi
 
-inline Real operator+(Real a, Real b) { return Add(a, b); }
-inline Real operator-(Real a, Real b) { return Subtract(a, b); }
-inline Real operator*(Real a, Real b) { return Multiply(a, b); }
-inline Real operator/(Real a, Real b) { return Divide(a, b); }
-inline Real operator-(Real a) { return Negate(a); }
-inline bool operator==(Real a, Real b) { return RealEqual(a, b); }
-inline bool operator!=(Real a, Real b) { return !RealEqual(a, b); }
-inline bool operator<(Real a, Real b) { return RealLess(a, b); }
-inline bool operator>(Real a, Real b) { return RealLess(b, a); }
-inline bool operator<=(Real a, Real b) { return !RealLess(b, a); }
-inline bool operator>=(Real a, Real b) { return !RealLess(a, b); }
+inline Real operator+(const Real& a, const Real& b) { return Add(a, b); }
+inline Real operator-(const Real& a, const Real& b) { return Subtract(a, b); }
+inline Real operator*(const Real& a, const Real& b) { return Multiply(a, b); }
+inline Real operator/(const Real& a, const Real& b) { return Divide(a, b); }
+inline Real operator-(const Real& a) { return Negate(a); }
+inline bool operator==(const Real& a, const Real& b) { return RealEqual(a, b); }
+inline bool operator!=(const Real& a, const Real& b) { return !RealEqual(a, b); }
+inline bool operator<(const Real& a, const Real& b) { return RealLess(a, b); }
+inline bool operator>(const Real& a, const Real& b) { return RealLess(b, a); }
+inline bool operator<=(const Real& a, const Real& b) { return !RealLess(b, a); }
+inline bool operator>=(const Real& a, const Real& b) { return !RealLess(a, b); }

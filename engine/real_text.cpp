@@ -81,7 +81,7 @@ int ExactDigit(int power) {
 
 // Expands |x| into ExactDigits; returns the power of ten of its leading digit
 // (a very low power for zero, which has no digits).
-int ExpandDecimal(Real x) {
+int ExpandDecimal(const Real& x) {
   ExactDigitCount = 0;
   ExactScale = 0;
   if (IsZero(x)) return -100;
@@ -129,7 +129,7 @@ char RoundedDigit(int power) {
 
 }  // namespace
 
-void FormatScientific(Real x, char out[ScientificWidth]) {
+void FormatScientific(const Real& x, char out[ScientificWidth]) {
   constexpr char ZeroForm[] = " 0.0000000000E+00";
   if (IsZero(x)) {
     for (int i = 0; i < ScientificWidth; ++i) out[i] = ZeroForm[i];
@@ -149,7 +149,7 @@ void FormatScientific(Real x, char out[ScientificWidth]) {
   out[16] = char('0' + magnitude % 10);
 }
 
-int FormatFixed(Real x, int decimals, char* out) {
+int FormatFixed(const Real& x, int decimals, char* out) {
   if (decimals > SignificantDigits) decimals = SignificantDigits;
   if (decimals < 0) decimals = 0;
   int leading = ExpandDecimal(x);
@@ -166,7 +166,7 @@ int FormatFixed(Real x, int decimals, char* out) {
   return n;
 }
 
-int ResultDecimals(Real x) {
+int ResultDecimals(const Real& x) {
   char s[ScientificWidth];
   FormatScientific(x, s);
   int exponent = (s[15] - '0') * 10 + (s[16] - '0');

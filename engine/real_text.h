@@ -16,13 +16,13 @@ constexpr int MaxFixedWidth = 60;  // room for any fixed form of any Real
 
 // The 17-character scientific form: sign or blank, d.dddddddddd, "E", sign, two
 // exponent digits. Rounded from the exact decimal expansion, ties away from zero.
-void FormatScientific(Real x, char out[ScientificWidth]);
+void FormatScientific(const Real& x, char out[ScientificWidth]);
 
 // The fixed form with the given decimals (above 11 taken as 11), rounded at that
 // decimal or at the 11th significant digit, whichever comes first. Returns the
 // number of characters written (no terminator).
-int FormatFixed(Real x, int decimals, char* out);
+int FormatFixed(const Real& x, int decimals, char* out);
 
 // The decimals rule of the result row: -1 means "none" (scientific form), else
 // the number of decimals for FormatFixed.
-int ResultDecimals(Real x);
+int ResultDecimals(const Real& x);

@@ -21,10 +21,10 @@ Real OperandAt(int position) {
   return SlotValue(static_cast<uint8_t>(GroupText.At(position)));
 }
 
-bool IsPositive(Real x) { return !IsZero(x) && !IsNegative(x); }
+bool IsPositive(const Real& x) { return !IsZero(x) && !IsNegative(x); }
 
 // A^X; false with ErrorCode set when the power is refused.
-bool ComputePower(Real a, Real x, Real& result) {
+bool ComputePower(const Real& a, const Real& x, Real& result) {
   if (!IsZero(a) && !IsZero(x)) {
     Real lnA = NaturalLog(Absolute(a));
     if (!IsZero(lnA) &&
@@ -63,7 +63,7 @@ bool ComputePower(Real a, Real x, Real& result) {
 
 // Computes the operator at position from the slots on either side; false with
 // ErrorCode set when a rule refuses it.
-bool ComputeOperator(char op, Real a, Real b, Real& result) {
+bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
   switch (op) {
     case '^':
       return ComputePower(a, b, result);
@@ -157,7 +157,7 @@ bool ReduceGroup() {
 
 }  // namespace
 
-bool SumExceedsLimit(Real a, Real b, Real limit) {
+bool SumExceedsLimit(const Real& a, const Real& b, const Real& limit) {
   Real absA = Absolute(a);
   Real absB = Absolute(b);
   if (absA < limit && absB < limit) {

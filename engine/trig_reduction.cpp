@@ -34,7 +34,7 @@ unsigned TwoOverPiBit(int i) { return (TwoOverPi[(i - 1) >> 3] >> (7 - ((i - 1) 
 
 // |x| (at least 1/2) as quadrant + y / (pi/2) with |y| <= pi/4; returns the
 // quadrant modulo 4 and y as an Extended.
-int ReduceQuarterTurns(Real x, Extended& y) {
+int ReduceQuarterTurns(const Real& x, Extended& y) {
   RealParts p = UnpackReal(x);
   // Bits of 2/pi before `first` add multiples of 4 to x * 2/pi.
   int first = p.Exponent - 1 > 1 ? p.Exponent - 1 : 1;
@@ -85,7 +85,7 @@ int ReduceQuarterTurns(Real x, Extended& y) {
 }
 
 // sin(|x| + turns * pi/2), for the sine (turns 0) and the cosine (turns 1).
-Real SineOfShifted(Real x, int turns) {
+Real SineOfShifted(const Real& x, int turns) {
   Extended y;
   int quadrant = (ReduceQuarterTurns(Absolute(x), y) + turns) & 3;
   Real r = ExtendedToReal((quadrant & 1) ? ExtendedCos(y) : ExtendedSin(y));
@@ -97,13 +97,13 @@ constexpr uint8_t ReductionExponent = 128;
 
 }  // namespace
 
-Real Sine(Real x) {
+Real Sine(const Real& x) {
   if (x.Bytes[0] < ReductionExponent) return ApplyExtended(ExtendedSin, x);
   Real r = SineOfShifted(x, 0);
   return IsNegative(x) ? Negate(r) : r;
 }
 
-Real Cosine(Real x) {
+Real Cosine(const Real& x) {
   if (x.Bytes[0] < ReductionExponent) return ApplyExtended(ExtendedCos, x);
   return SineOfShifted(x, 1);
 }

@@ -13,7 +13,7 @@ constexpr char DegreesName[] = "DEGREES ";
 constexpr char GradiansName[] = "GRADIANS";
 constexpr char ErrorPrefix[] = "ERROR #";
 
-void WriteScientific(Real x) {
+void WriteScientific(const Real& x) {
   char text[ScientificWidth];
   FormatScientific(x, text);
   WriteText(text, ScientificWidth);
