@@ -31,8 +31,9 @@ struct FarPointer {
   uint16_t Segment;
 };
 
-// Loads every register of regs (ds and es included), raises the interrupt,
-// and stores every register and the flags back into regs.
+// Loads every register of regs (ds and es included) and its flags (but for the
+// trap and interrupt-enable flags, which stay the caller's), raises the
+// interrupt, and stores every register and the flags back into regs.
 void RaiseInterrupt(uint8_t number, Registers& regs);
 
 uint8_t ReadFarByte(uint16_t segment, uint16_t offset);
