@@ -58,9 +58,6 @@ bool SameBits(const Real& a, const Real& b) {
   return true;
 }
 
-bool IsZero(const Real& x) { return x.Bytes[0] == 0; }
-bool IsNegative(const Real& x) { return !IsZero(x) && (x.Bytes[5] & 0x80) != 0; }
-
 Real Negate(const Real& x) {
   if (IsZero(x)) return RealZero;
   Real r = x;

@@ -29,8 +29,9 @@ constexpr Real GradiansFactor = {{0x86, 0x57, 0x5C, 0xDD, 0xA5, 0x7E}};
 // the exponent byte is non-zero; every zero the arithmetic makes is all zeros).
 bool SameBits(const Real& a, const Real& b);
 
-bool IsZero(const Real& x);
-bool IsNegative(const Real& x);  // false for zero
+inline bool IsZero(const Real& x) { return x.Bytes[0] == 0; }
+// False for zero.
+inline bool IsNegative(const Real& x) { return !IsZero(x) && (x.Bytes[5] & 0x80) != 0; }
 Real Negate(const Real& x);  // negating zero gives zero
 Real Absolute(const Real& x);
 
