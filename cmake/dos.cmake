@@ -1,13 +1,15 @@
 # dos.cmake - the DOS build: flat .COM programs in ${CMAKE_BINARY_DIR}/dos/, made
 # by the machine's g++ -m16 from the same portable sources as the host build.
 #
-#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...] [HOOK_STACK])
+#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...] [LTO] [HOOK_STACK])
 #
 # links the sources with the DOS platform (platform/dos) into dos/ZEVAL.COM and
-# prints the sizes of its parts after each link. HOOK_STACK: the program runs
-# the keyboard hook; its worst-case stack depth (dos_stack.py, from the call
-# graphs of -fcallgraph-info) is printed, and the link fails unless it fits the
-# hook's stack with HookStackReserve bytes to spare.
+# prints the sizes of its parts after each link. LTO: optimised across the
+# sources at the link (through g++, same linker script and refusals; the objects
+# carry both forms, so that other programs link them as usual). HOOK_STACK: the
+# program runs the keyboard hook; its worst-case stack depth (dos_stack.py, from
+# the call graphs of -fcallgraph-info) is printed, and the link fails unless it
+# fits the hook's stack with ZENTROX_HOOK_STACK_RESERVE bytes to spare.
 
 find_program(ZENTROX_DOS_CXX NAMES g++)
 find_program(ZENTROX_DOS_LD NAMES ld.bfd ld)
@@ -30,6 +32,15 @@ set(ZENTROX_DOS_CXX_FLAGS
   -std=c++20 -Wall -Wextra -Werror -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 set(ZENTROX_DOS_LD_FLAGS -m elf_i386 -nostdlib --no-undefined --gc-sections
   --orphan-handling=error --no-warn-rwx-segments -T ${ZENTROX_DOS_LINKER_SCRIPT})
+# Objects for programs linked with LTO as well as without.
+set(ZENTROX_DOS_OBJECT_FLAGS -flto -ffat-lto-objects)
+# An LTO link: g++ drives ld with the same flags (no build-id note: it would be
+# an orphan section); one partition, so that one call graph covers the program.
+set(ZENTROX_DOS_LTO_LINK_FLAGS ${ZENTROX_DOS_CXX_FLAGS} -flto -flto-partition=one -static
+  -Wl,--build-id=none)
+foreach(flag ${ZENTROX_DOS_LD_FLAGS})
+  list(APPEND ZENTROX_DOS_LTO_LINK_FLAGS -Wl,${flag})
+endforeach()
 set(ZENTROX_DOS_ASM_FLAGS -m16 -march=i386 -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 file(GLOB ZENTROX_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
@@ -55,7 +66,7 @@ function(zentrox_dos_object source defines out_var)
     if(source MATCHES "\\.S$")
       set(flags ${ZENTROX_DOS_ASM_FLAGS})
     else()
-      set(flags ${ZENTROX_DOS_CXX_FLAGS})
+      set(flags ${ZENTROX_DOS_CXX_FLAGS} ${ZENTROX_DOS_OBJECT_FLAGS})
     endif()
     get_filename_component(object_dir ${object} DIRECTORY)
     add_custom_command(OUTPUT ${object}
@@ -70,7 +81,7 @@ function(zentrox_dos_object source defines out_var)
 endfunction()
 
 function(add_dos_program)
-  cmake_parse_arguments(P "HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
+  cmake_parse_arguments(P "LTO;HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
   set(objects)
   foreach(source ${ZENTROX_DOS_PLATFORM_SOURCES} ${P_SOURCES})
     zentrox_dos_object(${source} "${P_DEFINES}" object)
@@ -79,18 +90,26 @@ function(add_dos_program)
   set(elf ${ZENTROX_DOS_DIR}/obj/${P_NAME}.elf)
   set(com ${ZENTROX_DOS_DIR}/${P_NAME}.COM)
   set(map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map)
+  if(P_LTO)
+    set(link ${ZENTROX_DOS_CXX} ${ZENTROX_DOS_LTO_LINK_FLAGS} -fcallgraph-info=su
+        -dumpdir ${ZENTROX_DOS_DIR}/obj/${P_NAME}. -Wl,-Map,${map} -o ${elf} ${objects})
+    set(graphs ${ZENTROX_DOS_DIR}/obj/${P_NAME}.ltrans0.ltrans.ci)
+  else()
+    set(link ${ZENTROX_DOS_LD} ${ZENTROX_DOS_LD_FLAGS} -Map ${map} -o ${elf} ${objects})
+    set(graphs ${map})
+  endif()
   set(stack_check)
   if(P_HOOK_STACK AND Python3_Interpreter_FOUND)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/layout.h)
     file(STRINGS ${CMAKE_SOURCE_DIR}/platform/dos/layout.h size_line REGEX "^#define HookStackSize ")
     string(REGEX REPLACE ".* ([0-9]+).*" "\\1" stack_size "${size_line}")
     set(stack_check COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/dos_stack.py
-        ${map} ${stack_size} ${ZENTROX_HOOK_STACK_RESERVE})
+        ${ZENTROX_DOS_NM} ${elf} ${stack_size} ${ZENTROX_HOOK_STACK_RESERVE} ${graphs})
   elseif(P_HOOK_STACK)
     message(WARNING "${P_NAME}: no python3, the hook's stack depth goes unchecked")
   endif()
   add_custom_command(OUTPUT ${com}
-    COMMAND ${ZENTROX_DOS_LD} ${ZENTROX_DOS_LD_FLAGS} -Map ${map} -o ${elf} ${objects}
+    COMMAND ${link}
     COMMAND ${ZENTROX_DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DNM=${ZENTROX_DOS_NM} -DELF=${elf} -DCOM=${com}
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 # dos_stack.py - the worst-case depth of the calculator's own stack, from the call
-# graphs gcc writes with -fcallgraph-info=su (one .ci file next to each object).
+# graphs gcc writes with -fcallgraph-info=su.
 #
-#   dos_stack.py MAP HOOK_STACK_SIZE RESERVE
+#   dos_stack.py NM ELF HOOK_STACK_SIZE RESERVE GRAPH...
 #
-# Reads the objects of the program from its link map, follows every call from
+# GRAPH: a .ci file (of a link-time optimised program), or a link map, which
+# stands for the .ci files next to the objects it names. Follows every call from
 # KeyboardHook and prints the deepest chain. Fails when that depth plus RESERVE
 # (the BIOS and other programs' interrupt handlers, which run on the same stack)
 # exceeds HOOK_STACK_SIZE. The frames of gcc include the return address and the
 # pushed arguments; the assembly of interrupts.S is counted by hand below.
-import glob
 import os
 import re
+import subprocess
 import sys
 
 ROOT = "_Z12KeyboardHookR9Registers"
@@ -28,33 +29,64 @@ RAISE_OWN = 26 + 6
 REENTRY = 28 + 18
 
 
-def read_graphs(objects):
-    frames, calls, names, x87 = {}, {}, {}, set()
-    for obj in objects:
-        ci = os.path.splitext(obj)[0] + ".ci"
+def graph_files(args):
+    files = []
+    for path in args:
+        if path.endswith(".map"):
+            objects = sorted(set(re.findall(r"^LOAD (\S+\.cpp\.o)$", open(path).read(), re.M)))
+            files += [os.path.splitext(obj)[0] + ".ci" for obj in objects]
+        else:
+            files.append(path)
+    for ci in files:
         if not os.path.exists(ci):
             sys.exit(f"dos_stack.py: no call graph {ci} (built without -fcallgraph-info=su?)")
+    return files
+
+
+def read_graphs(files):
+    frames, calls, names, x87 = {}, {}, {}, set()
+
+    def symbol(title):  # local names of a link-time unit carry its object's name
+        return re.sub(r"^.*\.o:", "", title)
+
+    for ci in files:
         for line in open(ci):
             m = re.match(r'node: \{ title: "([^"]+)" label: "([^"]*)"', line)
             if m:
                 size = re.search(r"\\n(\d+) bytes \(", m.group(2))
                 if size:
-                    frames[m.group(1)] = int(size.group(1))
-                    names[m.group(1)] = m.group(2).split("\\n")[0]
-                    if ci.endswith("maths.cpp.ci"):
-                        x87.add(m.group(1))
+                    f = symbol(m.group(1))
+                    frames[f] = int(size.group(1))
+                    names[f] = m.group(2).split("\\n")[0]
+                    if "/platform/dos/maths.cpp:" in m.group(2):
+                        x87.add(f)
                 continue
             m = re.match(r'edge: \{ sourcename: "([^"]+)" targetname: "([^"]+)"', line)
             if m:
-                calls.setdefault(m.group(1), set()).add(m.group(2))
+                calls.setdefault(symbol(m.group(1)), set()).add(symbol(m.group(2)))
     return frames, calls, names, x87
 
 
+def read_symbols(nm, elf):
+    """The address of each symbol of the program, and each symbol with the
+    others at its address (folded copies)."""
+    address, at = {}, {}
+    for line in subprocess.run([nm, elf], capture_output=True, text=True, check=True).stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            address[parts[2]] = int(parts[0], 16)
+            at.setdefault(parts[0], []).append(parts[2])
+    return address, {name: names for names in at.values() for name in names}
+
+
 def main():
-    map_file, size, reserve = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    text = open(map_file).read()
-    objects = sorted(set(re.findall(r"^LOAD (\S+\.cpp\.o)$", text, re.M)))
-    frames, calls, names, x87 = read_graphs(objects)
+    nm, elf, size, reserve = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    frames, calls, names, x87 = read_graphs(graph_files(sys.argv[5:]))
+    address, same = read_symbols(nm, elf)
+    # Start-up runs with the hook installed before it ends: a keyboard request
+    # then must not switch to a stack over start-up code and data.
+    if address["HookStackBottom"] < address["__startup_end"]:
+        sys.exit("dos_stack.py: the calculator's stack overlaps the start-up part")
     # The only indirect calls are those of ApplyExtended to the x87 functions.
     frames["__indirect_call"] = 0
     calls["__indirect_call"] = x87
@@ -65,7 +97,10 @@ def main():
     # recursion there is (CalcPopup inside FaultHandler inside CalcPopup).
     def deepest(f, path):
         if f not in frames:
-            sys.exit(f"dos_stack.py: no stack size for {f}")
+            known = [g for g in same.get(f, []) if g in frames]
+            if not known:
+                sys.exit(f"dos_stack.py: no stack size for {f}")
+            frames[f], names[f], calls[f] = frames[known[0]], names[known[0]], calls.get(known[0], set())
         best = (0, [])
         for g in calls.get(f, ()):
             if path.count(g) < 2:

@@ -43,9 +43,14 @@ SECTIONS
   }
 
   /* Resident, but unused until the start-up run has ended: not loaded, not
-   * zeroed, laid over the start-up part. */
+   * zeroed, laid over the start-up part. The calculator's stack comes after
+   * the screen buffers, clear of the start-up part (dos_stack.py checks it): a
+   * keyboard request that arrives while start-up still runs (another program's
+   * video hook asking for the shift state, say) switches to it. */
   .overlay __startup_start (NOLOAD) : {
-    *(.noinit .noinit.*)
+    *(.noinit)
+    *(.noinit.HookStack)
+    *(.noinit.*)
     . = ALIGN(16);
     __overlay_end = .;
   }
