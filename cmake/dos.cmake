@@ -151,6 +151,6 @@ add_dos_program(NAME ZENTROX SOURCES
   ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_DOS_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
   ${CMAKE_SOURCE_DIR}/platform/console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
-  HOOK_STACK)
+  LTO HOOK_STACK)
 
 include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake OPTIONAL)
