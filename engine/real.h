@@ -15,12 +15,12 @@ struct Real {
   uint8_t Bytes[6];
 };
 
-constexpr Real RealZero = {{0, 0, 0, 0, 0, 0}};
-constexpr Real RealOne = {{129, 0, 0, 0, 0, 0}};
+inline constexpr Real RealZero = {{0, 0, 0, 0, 0, 0}};
+inline constexpr Real RealOne = {{129, 0, 0, 0, 0, 0}};
 // 180/pi and 200/pi as the calculator holds them; the angle mode is found by
 // comparing AngleFactor with these very constants.
-constexpr Real DegreesFactor = {{0x86, 0x1B, 0xD3, 0xE0, 0x2E, 0x65}};
-constexpr Real GradiansFactor = {{0x86, 0x57, 0x5C, 0xDD, 0xA5, 0x7E}};
+inline constexpr Real DegreesFactor = {{0x86, 0x1B, 0xD3, 0xE0, 0x2E, 0x65}};
+inline constexpr Real GradiansFactor = {{0x86, 0x57, 0x5C, 0xDD, 0xA5, 0x7E}};
 
 // Arguments go by reference where the callers are many: in the DOS build a copy
 // of a Real costs more code than its address.
