@@ -16,38 +16,38 @@ uint16_t ErrorCode = 0;
 
 namespace {
 
-struct ErrorText {
-  uint16_t Code;
-  const char* Message;
-};
-
-constexpr ErrorText ErrorTable[] = {
-    {1, "  PARENTHESES DO NOT MATCH"},
-    {2, "  DIVISION BY ZERO"},
-    {3, "  LN OUT OF DOMAIN"},
-    {4, "  TAN OUT OF DOMAIN"},
-    {5, "  LOG OUT OF DOMAIN"},
-    {6, "  TANH OUT OF DOMAIN"},
-    {7, "  ARCSIN OUT OF DOMAIN"},
-    {8, "  ARCCOS OUT OF DOMAIN"},
-    {9, "  ARCCOSH OUT OF DOMAIN"},
-    {10, "  ARCTANH OUT OF DOMAIN"},
-    {11, "  INVALID DOMAIN VALUE"},
-    {12, "  TOO MANY PARENTHESES"},
-    {13, "  FLOATING POINT OVERFLOW"},
-    {14, "  RESULT OUT OF RANGE"},
-    {15, "  INVALID FLOATING POINT OPERATION"},
-    {16, "  UNKNOWN CHARACTER OR WORD"},
-    {17, "  MISSING REGISTER"},
-    {20, "  OPERANDS AND OPERATORS DO NOT MATCH"},
-    {21, "  NUMERIC SEQUENCE UNFORMATTED"},
-};
+// Each entry: its code in one byte, then the message with its terminating zero;
+// a zero code ends the table. Kept as one string, without a pointer an entry.
+constexpr char ErrorTable[] =
+    "\x01" "  PARENTHESES DO NOT MATCH\0"
+    "\x02" "  DIVISION BY ZERO\0"
+    "\x03" "  LN OUT OF DOMAIN\0"
+    "\x04" "  TAN OUT OF DOMAIN\0"
+    "\x05" "  LOG OUT OF DOMAIN\0"
+    "\x06" "  TANH OUT OF DOMAIN\0"
+    "\x07" "  ARCSIN OUT OF DOMAIN\0"
+    "\x08" "  ARCCOS OUT OF DOMAIN\0"
+    "\x09" "  ARCCOSH OUT OF DOMAIN\0"
+    "\x0A" "  ARCTANH OUT OF DOMAIN\0"
+    "\x0B" "  INVALID DOMAIN VALUE\0"
+    "\x0C" "  TOO MANY PARENTHESES\0"
+    "\x0D" "  FLOATING POINT OVERFLOW\0"
+    "\x0E" "  RESULT OUT OF RANGE\0"
+    "\x0F" "  INVALID FLOATING POINT OPERATION\0"
+    "\x10" "  UNKNOWN CHARACTER OR WORD\0"
+    "\x11" "  MISSING REGISTER\0"
+    "\x14" "  OPERANDS AND OPERATORS DO NOT MATCH\0"
+    "\x15" "  NUMERIC SEQUENCE UNFORMATTED\0";
 
 }  // namespace
 
 const char* ErrorMessage(uint16_t code) {
-  for (const ErrorText& entry : ErrorTable)
-    if (entry.Code == code) return entry.Message;
+  for (const char* at = ErrorTable; *at != 0;) {
+    uint8_t entry = static_cast<uint8_t>(*at++);
+    if (entry == code) return at;
+    while (*at++ != 0) {
+    }
+  }
   return nullptr;
 }
 
