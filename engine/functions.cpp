@@ -9,7 +9,7 @@ enum class Function : uint8_t { Ln, Sqrt, ArcSin, ArcCos, ArcTan, Sin, Cos, Tan,
 
 struct FunctionWord {
   const char* Word;
-  int Length;
+  uint8_t Length;
   Function Kind;
 };
 
