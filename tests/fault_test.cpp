@@ -145,6 +145,44 @@ TEST_F(Fault, TheTrapInForceBeforeThePopupIsPutBack) {
   FaultTrapInForce = nullptr;
 }
 
+TEST_F(Fault, UnderflowAndInvalidOperationBecomeErrors14And15) {
+  struct Case {
+    uint16_t RunError;
+    const char* Number;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {RunErrorUnderflow, "ERROR #14", "  RESULT OUT OF RANGE"},
+      {RunErrorInvalidOperation, "ERROR #15", "  INVALID FLOATING POINT OPERATION"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Number);
+    SetUp();
+    // Raised while the calculator waits for the next key of a line.
+    bool raised = false;
+    std::vector<std::string> interior;
+    SimPc::PushText("12");
+    SimPc::OnKeyboardStarved([&] {
+      if (!raised) {
+        raised = true;
+        RaiseRunError(c.RunError);
+      }
+      if (!interior.empty()) return;
+      interior = InteriorRows();
+      SimPc::PushKeys({kbEsc});
+    });
+    CalcPopup();
+    SimPc::OnKeyboardStarved(nullptr);
+    // "SCREWED!" goes where the cursor stood, here behind the typed characters.
+    ASSERT_GE(interior.size(), 4u);
+    EXPECT_EQ(interior[0], "> 12SCREWED!");
+    EXPECT_EQ(interior[1], c.Number);
+    EXPECT_EQ(interior[2], c.Message);
+    EXPECT_EQ(interior[3], ">");
+    ExpectClosedCleanly();
+  }
+}
+
 TEST_F(Fault, AnyOtherRunTimeErrorGivesTheFatalLinesAndClosesOnAKey) {
   // A division by zero that nothing caught, raised while the calculator waits
   // for a key in the middle of a line.

@@ -122,6 +122,23 @@ TEST_F(ResidentTest, TheCalculatorIsOnTheScreenWhileItReadsKeys) {
   EXPECT_EQ(ScreenWords(), before);
 }
 
+TEST_F(ResidentTest, CursorParkedBelowTheScreenGoesBackThere) {
+  Registers park{};
+  park.ax = 0x0200;
+  park.dx = 0x1900;  // row 26: the way many programs hide the cursor
+  RaiseInterrupt(0x10, park);
+  PushKeys({kbAltC});
+  PushText("1\r");
+  PushKeys({kbEsc});
+  RunProgram("", [&] {
+    ReadKey(0x00);
+    return 0;
+  });
+  EXPECT_EQ(CursorPosition().Column, 1);
+  EXPECT_EQ(CursorPosition().Row, 26);
+  EXPECT_EQ(ScreenWords(), before);
+}
+
 TEST_F(ResidentTest, ExtendedReadPassesTheHotKeyWithoutAPopup) {
   PushKeys({kbAltC});
   KeyRead read;

@@ -12,6 +12,11 @@
         .code16
 
 // void RaiseInterrupt(uint8_t number, Registers& regs)
+//
+// Does what INT does, without patching an INT instruction (which a handler
+// running in between, raising an interrupt of its own, could change): the
+// handler's address comes from the vector table, and the flags and a far call
+// make the interrupt frame that its IRET takes down.
         .section .text.RaiseInterrupt, "ax"
         .globl  _Z14RaiseInterrupthR9Registers
 _Z14RaiseInterrupthR9Registers:
@@ -19,11 +24,16 @@ _Z14RaiseInterrupthR9Registers:
         pushl   %ebx
         pushl   %esi
         pushl   %edi
-        movb    %al, InterruptNumber    // the operand of the INT below (CS = DS)
         movw    %dx, %bx                // &regs
         pushw   %es
         pushw   %ds
         pushw   %bx
+        movzbw  %al, %si                // the vector, as a far pointer on the stack
+        shlw    $2, %si
+        xorw    %ax, %ax
+        movw    %ax, %es
+        pushw   %es:2(%si)
+        pushw   %es:(%si)
         // The flags of regs go in too, a handler hands back what it does not set
         // (the keyboard hook passes the caller's on); TF is never set and IF stays ours.
         pushfw
@@ -44,17 +54,16 @@ _Z14RaiseInterrupthR9Registers:
         movw    RegistersBx(%bx), %bx
         popw    %ds
         popfw
-        jmp     1f                      // fetches the patched byte anew
-1:      .byte   0xCD                    // INT imm8
-InterruptNumber:
-        .byte   0
-        // Stack: bx, ds and flags of the result, &regs, our DS, our ES.
+        pushfw                          // the interrupt frame: FLAGS, then CS:IP
+        cli
+        lcallw  *%ss:2(%esp)
+        // Stack: bx, ds and flags of the result, the vector, &regs, our DS, our ES.
         pushfw
         pushw   %ds
         pushw   %bx
         movw    %sp, %bx
-        movw    %ss:8(%bx), %ds
-        movw    %ss:6(%bx), %bx
+        movw    %ss:12(%bx), %ds
+        movw    %ss:10(%bx), %bx
         movw    %ax, RegistersAx(%bx)
         movw    %cx, RegistersCx(%bx)
         movw    %dx, RegistersDx(%bx)
@@ -65,7 +74,7 @@ InterruptNumber:
         popw    RegistersBx(%bx)
         popw    RegistersDs(%bx)
         popw    RegistersFlags(%bx)
-        addw    $4, %sp
+        addw    $8, %sp
         popw    %es
         cld
         popl    %edi
