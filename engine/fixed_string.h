@@ -34,7 +34,8 @@ template <int Capacity> struct FixedString {
   // Inserts c before position (1..Length+1); the character pushed past the
   // capacity is lost.
   void Insert(int position, char c) {
-    if (position < 1 || position > Length + 1) return;
+    // At the capacity, a character inserted behind the last is itself pushed out.
+    if (position < 1 || position > Length + 1 || position > Capacity) return;
     int last = Length < Capacity ? Length : Capacity - 1;
     for (int i = last; i >= position; --i) Chars[i] = Chars[i - 1];
     Chars[position - 1] = c;

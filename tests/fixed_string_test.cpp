@@ -16,6 +16,18 @@ TEST(FixedString, InsertAtCapacityDropsTheLastCharacter) {
   EXPECT_EQ(Text(s), "aXbc");
 }
 
+TEST(FixedString, InsertBehindAFullStringChangesNothing) {
+  struct {
+    FixedString<4> s;
+    char After;
+  } guarded;
+  guarded.After = '#';
+  guarded.s.Assign("abcd", 4);
+  guarded.s.Insert(5, 'X');
+  EXPECT_EQ(Text(guarded.s), "abcd");
+  EXPECT_EQ(guarded.After, '#');
+}
+
 TEST(FixedString, AssignAndAppendKeepTheFirstCharacters) {
   FixedString<3> s;
   s.Assign("abcdef", 6);
