@@ -20,12 +20,12 @@ RAISE = "_Z14RaiseInterrupthR9Registers"
 # KeyboardHookStub on the calculator's stack: the 13 words copied from the
 # caller, then EAX, ECX, EDX, FS, GS, SI before it calls KeyboardHook.
 STUB_SWITCHED = 26 + 18
-# RaiseInterrupt: its return address and pushes (26) and the INT frame (6). An
-# INT 16h of the calculator comes back into the stub on this stack (INT frame and
-# 11 pushed words: 28, then 18 more), into KeyboardHook (40 bytes with return
-# address, checked against its own frame below) and its RaiseInterrupt of the
-# previous handler (32): whatever the BIOS needs comes on top, in RESERVE.
-RAISE_OWN = 26 + 6
+# RaiseInterrupt: its return address and pushes (26), the handler's address (4)
+# and the interrupt frame it builds (6). An INT 16h of the calculator comes back
+# into the stub on this stack (INT frame and 11 pushed words: 28, then 18 more),
+# into KeyboardHook and its RaiseInterrupt of the previous handler: whatever the
+# BIOS needs comes on top, in RESERVE.
+RAISE_OWN = 26 + 4 + 6
 REENTRY = 28 + 18
 
 

@@ -53,9 +53,10 @@ void EnableInterrupts();
 FarPointer GetVector(uint8_t number);              // INT 21h AH=35h
 void SetVector(uint8_t number, FarPointer handler);  // INT 21h AH=25h
 [[noreturn]] void Terminate(uint8_t exitCode);     // INT 21h AH=4Ch
-// Puts back the vectors the start-up code took over, frees the environment
-// block and stays resident keeping only the resident part of the program
-// (code, data, both screen buffers, the calculator's stack). INT 21h AH=31h.
+// Frees the environment block and stays resident keeping only the resident
+// part of the program (code, data, both screen buffers, the calculator's
+// stack). INT 21h AH=31h. The start-up code takes over no interrupt vector, so
+// 16h and the spare vector are the only ones left changed.
 [[noreturn]] void TerminateAndStayResident(uint8_t exitCode);
 
 // The program's parameters: words of the command tail separated by characters

@@ -87,11 +87,12 @@ _Z14RaiseInterrupthR9Registers:
 // compares to find an installed copy.
 //
 // The caller's registers go into a Registers struct on the caller's stack,
-// followed by a scratch word and the interrupt frame (IP, CS, FLAGS): 13 words.
-// Unless the hook already runs on the calculator's stack (a key read of the
-// calculator itself, coming back through the hook), those 13 words are copied
-// there and the stack is switched; on the way out they are copied back. The
-// flags in the struct go into the interrupt frame, so IRET hands them over.
+// below a scratch word and the interrupt frame (IP, CS, FLAGS). Unless the hook
+// already runs on the calculator's stack (a key read of the calculator itself,
+// coming back through the hook), the struct, the scratch word, IP and CS (13
+// words) are copied there and the stack is switched; on the way out they are
+// copied back. The flags in the struct go into the FLAGS of the frame on the
+// stack IRET returns from, so IRET hands them over.
         .section .text.KeyboardHookStub, "ax"
         .globl  KeyboardHookStub
 KeyboardHookStub:
@@ -162,7 +163,7 @@ SwitchStack:
         movw    $1, %si
 CallHook:
         // The C++ code changes the top halves of EAX, ECX and EDX, and the far
-        // memory access changes FS: a 386 program gets them back.
+        // memory access FS (GS kept alike): a 386 program gets them back.
         pushl   %eax
         pushl   %ecx
         pushl   %edx
