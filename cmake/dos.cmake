@@ -139,6 +139,7 @@ add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/popup/batch_eval.cpp
   ${CMAKE_SOURCE_DIR}/popup/display.cpp
   ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
+  ${CMAKE_SOURCE_DIR}/resident/fault_handler.cpp
   ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   ${ZENTROX_ENGINE_SOURCES})

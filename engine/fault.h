@@ -17,6 +17,13 @@ constexpr uint16_t RunErrorOverflow = 205;
 constexpr uint16_t RunErrorUnderflow = 206;
 constexpr uint16_t RunErrorInvalidOperation = 207;
 
+// The floating-point run-time errors (205 to 207), which the calculator shows as
+// its own errors 13 to 15.
+constexpr bool IsFloatingPointRunError(uint16_t code) {
+  return code >= RunErrorOverflow && code <= RunErrorInvalidOperation;
+}
+constexpr uint16_t ErrorCodeOfRunError(uint16_t code) { return static_cast<uint16_t>(code - 192); }
+
 extern uint16_t RunErrorCode;          // 0: no run-time error pending
 extern FaultTrap* FaultTrapInForce;  // null: a run-time error ends the program
 

@@ -12,16 +12,12 @@
 #include "popup/display.h"
 #include "popup/enter_line.h"
 #include "popup/popup.h"
+#include "resident/fault_handler.h"
 
 namespace {
 
 constexpr int StatusLineSkipped = 1;
 constexpr int StatusBadParameters = 2;
-
-constexpr char FaultText[] = "SCREWED!";
-constexpr char FatalText[] = "A fatal error has occurred.";
-constexpr char ReportText[] = "Please report to Halvorn";
-constexpr uint16_t RunErrorToErrorCode = 192;  // 205 gives 13
 
 constexpr char ModeDirective[] = "#mode";
 constexpr int ModeDirectiveLength = sizeof ModeDirective - 1;
@@ -126,19 +122,11 @@ bool TakeModeDirective(int length) {
 void ShowRunError() {
   uint16_t code = RunErrorCode;
   RunErrorCode = 0;
-  if (code >= RunErrorOverflow && code <= RunErrorInvalidOperation) {
-    WriteText(FaultText);
-    WriteNewLine();
-    ErrorCode = static_cast<uint16_t>(code - RunErrorToErrorCode);
+  if (WriteRunErrorLines(code)) {
     ShowError();
-    return;
+  } else {
+    ErrorCode = 0;
   }
-  ClearWindow();
-  WriteText(FatalText);
-  WriteNewLine();
-  WriteText(ReportText);
-  WriteNewLine();
-  ErrorCode = 0;
 }
 
 void EvaluateGuarded(int length) {

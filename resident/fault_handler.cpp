@@ -13,9 +13,6 @@ namespace {
 constexpr char FaultText[] = "SCREWED!";
 constexpr char FatalText[] = "A fatal error has occurred.";
 constexpr char ReportText[] = "Please report to Halvorn";
-constexpr uint16_t FirstFloatingPointError = RunErrorOverflow;
-constexpr uint16_t LastFloatingPointError = RunErrorInvalidOperation;
-constexpr uint16_t RunErrorToErrorCode = 192;  // 205 gives 13
 
 void WriteLine(const char* text) {
   WriteText(text);
@@ -24,21 +21,27 @@ void WriteLine(const char* text) {
 
 }  // namespace
 
+bool WriteRunErrorLines(uint16_t code) {
+  if (IsFloatingPointRunError(code)) {
+    WriteLine(FaultText);
+    ErrorCode = ErrorCodeOfRunError(code);
+    return true;
+  }
+  ClearWindow();
+  WriteLine(FatalText);
+  WriteLine(ReportText);
+  return false;
+}
+
 void FaultHandler() {
   uint16_t code = RunErrorCode;
-  if (code >= FirstFloatingPointError && code <= LastFloatingPointError) {
-    WriteLine(FaultText);
-    ErrorCode = static_cast<uint16_t>(code - RunErrorToErrorCode);
-    RunErrorCode = 0;
+  RunErrorCode = 0;
+  if (WriteRunErrorLines(code)) {
     CalcPopup();  // shows the error and goes on until ESC
     RunErrorCode = 0;
     ErrorCode = 0;
     return;
   }
-  ClearWindow();
-  RunErrorCode = 0;
-  WriteLine(FatalText);
-  WriteLine(ReportText);
   // Nothing sensible can follow: the key closes the calculator as ESC would, and
   // the interrupted program carries on.
   if (ReadKeyCode() == 0) ReadKeyCode();

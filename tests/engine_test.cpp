@@ -44,8 +44,7 @@ void Evaluate(const char* line) {
   FaultTrapInForce = &trap;
   if (ArmFaultTrap(trap)) {
     FaultTrapInForce = nullptr;
-    bool arithmetic = RunErrorCode >= RunErrorOverflow && RunErrorCode <= RunErrorInvalidOperation;
-    ErrorCode = arithmetic ? static_cast<uint16_t>(RunErrorCode - 192) : RunErrorCode;
+    ErrorCode = IsFloatingPointRunError(RunErrorCode) ? ErrorCodeOfRunError(RunErrorCode) : RunErrorCode;
     RunErrorCode = 0;
   } else {
     PrepareExpression();
