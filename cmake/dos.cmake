@@ -15,7 +15,6 @@ find_program(ZENTROX_DOS_CXX NAMES g++)
 find_program(ZENTROX_DOS_LD NAMES ld.bfd ld)
 find_program(ZENTROX_DOS_OBJCOPY NAMES objcopy)
 find_program(ZENTROX_DOS_NM NAMES nm)
-find_package(Python3 COMPONENTS Interpreter)
 if(NOT ZENTROX_DOS_CXX OR NOT ZENTROX_DOS_LD OR NOT ZENTROX_DOS_OBJCOPY OR NOT ZENTROX_DOS_NM)
   message(WARNING "DOS programs left out: g++, ld, objcopy or nm not found")
   return()
@@ -133,7 +132,6 @@ endfunction()
 
 # The batch evaluator: the portable loop of the host's zentrox-eval over the
 # row console.
-if(TARGET zentrox-eval)
 add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/programs/zeval.cpp
   ${CMAKE_SOURCE_DIR}/popup/batch_eval.cpp
@@ -143,7 +141,6 @@ add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   ${ZENTROX_ENGINE_SOURCES})
-endif()
 
 # The resident calculator. Its stack must leave this much for the BIOS and the
 # interrupt handlers of other programs that run on it (dos_stack.py).
@@ -156,4 +153,4 @@ add_dos_program(NAME ZENTROX SOURCES
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   LTO HOOK_STACK)
 
-include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake)

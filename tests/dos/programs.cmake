@@ -36,23 +36,11 @@ foreach(case "bad_constructor:needs.a.constructor" "bad_division:__udivdi3")
             -DWORK=${ZENTROX_DOS_DIR}/obj/refused -P ${here}/link_must_fail.cmake)
 endforeach()
 
-find_program(DOSBOX_EXECUTABLE dosbox)
-find_package(Python3 COMPONENTS Interpreter)
 if(DOSBOX_EXECUTABLE AND Python3_Interpreter_FOUND AND ZENTROX_DOSBOX_TESTS)
-  set(cases Hello Raise ProcessorCheck Maths Reals Resident)
-  set(host_eval)
-  if(TARGET zentrox-eval)
-    list(APPEND cases Zeval ZevalCorpus)
-    set(host_eval "ZENTROX_EVAL=$<TARGET_FILE:zentrox-eval>;")
-  endif()
-  foreach(case ${cases})
-    add_test(NAME dos_${case}
-      COMMAND ${Python3_EXECUTABLE} -m unittest -v dos_programs_test.${case}Test
-      WORKING_DIRECTORY ${here})
-    set_tests_properties(dos_${case} PROPERTIES
-      ENVIRONMENT "ZENTROX_DOS_DIR=${ZENTROX_DOS_DIR};DOSBOX=${DOSBOX_EXECUTABLE};MATHS_CHECK=$<TARGET_FILE:maths-check>;REALS_CHECK=$<TARGET_FILE:reals-check>;${host_eval}PYTHONDONTWRITEBYTECODE=1"
-      TIMEOUT 120 LABELS dosbox)
-  endforeach()
+  dosbox_unittests(PREFIX dos_ MODULE dos_programs_test DIRECTORY ${here}
+    CASES Hello Raise ProcessorCheck Maths Reals Resident Zeval ZevalCorpus
+    ENVIRONMENT MATHS_CHECK=$<TARGET_FILE:maths-check> REALS_CHECK=$<TARGET_FILE:reals-check>
+                ZENTROX_EVAL=$<TARGET_FILE:zentrox-eval>)
 endif()
 
 include(${CMAKE_SOURCE_DIR}/tests/popup_dos/programs.cmake)
