@@ -4,16 +4,12 @@
 #include "platform/platform.h"
 
 #include "platform/decimal_text.h"
+#include "platform/pc_constants.h"
 
 namespace {
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr uint8_t VideoInterrupt = 0x10;
-constexpr uint8_t KeyboardInterrupt = 0x16;
 constexpr uint16_t BiosDataSegment = 0x0040;
 constexpr uint16_t BiosVideoMode = 0x0049;
-constexpr uint8_t MonochromeMode = 7;
 constexpr uint8_t CtrlBreakCharacter = 3;
 
 // In screen coordinates, 1-based.
@@ -30,7 +26,7 @@ uint8_t TextAttribute = 0x07;
 uint8_t PendingScanCode = 0;  // of an extended key whose 0 was returned
 
 uint16_t ScreenSegment() {
-  return ReadFarByte(BiosDataSegment, BiosVideoMode) == MonochromeMode ? 0xB000 : 0xB800;
+  return ReadFarByte(BiosDataSegment, BiosVideoMode) == MonochromeTextMode ? MonochromeSegment : ColourSegment;
 }
 
 uint16_t CellOffset(int column, int row) {

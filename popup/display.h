@@ -5,27 +5,7 @@
 
 #include <cstdint>
 
-// The PC text colours by number.
-constexpr uint8_t Black = 0;
-constexpr uint8_t Blue = 1;
-constexpr uint8_t Green = 2;
-constexpr uint8_t Cyan = 3;
-constexpr uint8_t Red = 4;
-constexpr uint8_t Magenta = 5;
-constexpr uint8_t Brown = 6;
-constexpr uint8_t LightGray = 7;
-constexpr uint8_t DarkGray = 8;
-constexpr uint8_t LightBlue = 9;
-constexpr uint8_t LightGreen = 10;
-constexpr uint8_t LightCyan = 11;
-constexpr uint8_t LightRed = 12;
-constexpr uint8_t LightMagenta = 13;
-constexpr uint8_t Yellow = 14;
-constexpr uint8_t White = 15;
-
-// Screen coordinates, 1-based.
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
+#include "platform/pc_constants.h"
 
 // The frame of the pop-up window.
 constexpr int FrameLeft = 38;

@@ -12,7 +12,6 @@ uint8_t SavedCursorRow = 0;
 namespace {
 
 constexpr uint8_t ReadKeyFunction = 0x00;
-constexpr uint8_t VideoInterrupt = 0x10;
 constexpr uint16_t SetCursorPositionFunction = 0x0200;
 
 bool IsHotKey(uint16_t key) {

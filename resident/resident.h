@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/pc_constants.h"
+
 // The key that opens the calculator: character code (always 0) and scan code.
 struct HotKeyCodes {
   uint16_t Character;
@@ -12,7 +14,6 @@ struct HotKeyCodes {
 constexpr uint16_t HotKeyDefaultScan = 0x2E;  // Alt-C
 constexpr uint8_t FirstSpareVector = 0x60;
 constexpr uint8_t LastSpareVector = 0x67;
-constexpr uint8_t KeyboardInterrupt = 0x16;
 
 extern HotKeyCodes HotKey;
 extern uint8_t SpareVector;

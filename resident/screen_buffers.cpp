@@ -12,7 +12,6 @@ bool AvoidSnow = false;
 
 namespace {
 
-constexpr uint8_t VideoInterrupt = 0x10;
 constexpr uint16_t GetVideoMode = 0x0F00;
 constexpr uint16_t AlternateSelect = 0x1200;
 constexpr uint16_t EgaInformation = 0x0010;  // BL

@@ -4,10 +4,7 @@
 
 #include <cstdint>
 
-constexpr int ScreenCellCount = 2000;  // 80 x 25 cells, a word each
-constexpr uint16_t MonochromeSegment = 0xB000;
-constexpr uint16_t ColourSegment = 0xB800;
-constexpr uint8_t MonochromeTextMode = 7;
+#include "platform/pc_constants.h"
 
 // A raw image of the first 4000 bytes of the video buffer: character byte, then
 // attribute byte, for each cell from the upper left.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t VideoInterrupt = 0x10;
 constexpr uint8_t AlternateSelect = 0x12;
 
 // Every cell its own character and attribute, so a misplaced word shows.

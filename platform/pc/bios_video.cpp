@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint16_t BlankCell = 0x0720;
 
-bool IsMonochrome(uint8_t mode) { return mode == 7; }
-bool IsText(uint8_t mode) { return mode <= 3 || mode == 7; }
+bool IsMonochrome(uint8_t mode) { return mode == MonochromeTextMode; }
+bool IsText(uint8_t mode) { return mode <= 3 || mode == MonochromeTextMode; }
 uint8_t ColumnsOf(uint8_t mode) { return (mode == 0 || mode == 1 || mode == 4 || mode == 5 || mode == 0x0D) ? 40 : 80; }
 
 int Columns() { return BdaByte(BdaColumns); }

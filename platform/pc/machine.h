@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pc/simulated_pc.h"
+#include "platform/pc_constants.h"
 
 namespace SimPc::Internal {
 
@@ -33,9 +34,7 @@ constexpr uint16_t BdaKeyboardBufferStartPointer = 0x80;
 constexpr uint16_t BdaKeyboardBufferEndPointer = 0x82;
 constexpr uint16_t BdaRows = 0x84;
 
-constexpr uint16_t MonochromeSegment = 0xB000;
-constexpr uint16_t ColourSegment = 0xB800;
-constexpr uint32_t VideoBufferStart = 0xB0000;
+constexpr uint32_t VideoBufferStart = uint32_t{MonochromeSegment} << 4;
 constexpr uint32_t VideoBufferEnd = 0xC0000;
 constexpr uint16_t DisplayStatusPort = 0x3DA;
 

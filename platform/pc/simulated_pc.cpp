@@ -130,8 +130,8 @@ void ResetMachine(const MachineSetup& setup) {
   BindHandler(DosEntry, {0xFA, 0x80, 0xFC, 0x6C}, DosServices);
   for (int n = 0; n < 256; ++n) SetVectorOf(static_cast<uint8_t>(n), DummyIretEntry);
   for (int n = 0x60; n <= 0x67; ++n) SetVectorOf(static_cast<uint8_t>(n), FarPointer{0, 0});
-  SetVectorOf(0x10, VideoBiosEntry);
-  SetVectorOf(0x16, KeyboardBiosEntry);
+  SetVectorOf(VideoInterrupt, VideoBiosEntry);
+  SetVectorOf(KeyboardInterrupt, KeyboardBiosEntry);
   SetVectorOf(0x21, DosEntry);
 
   SetBdaWord(0x13, 640);  // memory size in KiB
@@ -225,7 +225,7 @@ int ResidentPrograms() { return State().ResidentPrograms; }
 // ---------------------------------------------------------------------------
 // The screen
 
-uint16_t TextBufferSegment() { return BdaByte(BdaVideoMode) == 7 ? MonochromeSegment : ColourSegment; }
+uint16_t TextBufferSegment() { return BdaByte(BdaVideoMode) == MonochromeTextMode ? MonochromeSegment : ColourSegment; }
 
 ScreenCell CellAt(int column, int row) {
   uint32_t at = Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/pc/simulated_pc.h"
+#include "platform/pc_constants.h"
 #include "platform/platform.h"
 #include "resident/resident.h"
 
@@ -12,11 +13,6 @@ namespace SimTerminal {
 
 namespace {
 
-constexpr uint8_t KeyboardInterrupt = 0x16;
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr uint8_t LightGray = 7;
-constexpr uint8_t Black = 0;
 // The line stays on the prompt's row.
 constexpr int LineCapacity = ScreenColumns - (sizeof PromptText - 1) - 1;
 

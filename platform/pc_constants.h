@@ -1,0 +1,37 @@
+// pc_constants.h - facts of the PC that the console, the resident part, the
+// pop-up and the simulated PC share: the 80 x 25 text screen and its video
+// buffers, the colours by number, the video and keyboard interrupts.
+#pragma once
+
+#include <cstdint>
+
+// Screen coordinates, 1-based.
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenCellCount = ScreenColumns * ScreenRows;  // a word each
+
+// The video buffer: at B000h in the monochrome text mode, else at B800h.
+constexpr uint16_t MonochromeSegment = 0xB000;
+constexpr uint16_t ColourSegment = 0xB800;
+constexpr uint8_t MonochromeTextMode = 7;
+
+constexpr uint8_t VideoInterrupt = 0x10;
+constexpr uint8_t KeyboardInterrupt = 0x16;
+
+// The PC text colours by number.
+constexpr uint8_t Black = 0;
+constexpr uint8_t Blue = 1;
+constexpr uint8_t Green = 2;
+constexpr uint8_t Cyan = 3;
+constexpr uint8_t Red = 4;
+constexpr uint8_t Magenta = 5;
+constexpr uint8_t Brown = 6;
+constexpr uint8_t LightGray = 7;
+constexpr uint8_t DarkGray = 8;
+constexpr uint8_t LightBlue = 9;
+constexpr uint8_t LightGreen = 10;
+constexpr uint8_t LightCyan = 11;
+constexpr uint8_t LightRed = 12;
+constexpr uint8_t LightMagenta = 13;
+constexpr uint8_t Yellow = 14;
+constexpr uint8_t White = 15;
