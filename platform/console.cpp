@@ -5,6 +5,7 @@
 
 #include "platform/decimal_text.h"
 #include "platform/pc_constants.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -133,11 +134,7 @@ void WriteChar(char c) { PutCharacters(&c, 1); }
 
 void WriteText(const char* text, int length) { PutCharacters(text, length); }
 
-void WriteText(const char* text) {
-  int length = 0;
-  while (text[length] != '\0') ++length;
-  PutCharacters(text, length);
-}
+void WriteText(const char* text) { PutCharacters(text, TextLength(text)); }
 
 void WriteInteger(int32_t value, int width) {
   char digits[DecimalTextCapacity];

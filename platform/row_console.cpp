@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include "platform/decimal_text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ int Column = 1;  // 1-based; the next character goes here
 
 void BlankRow(int fromColumn) {
   for (int i = fromColumn - 1; i < RowWidth; ++i) Row[i] = ' ';
-}
-
-int TextLength(const char* text) {
-  int length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
 }
 
 // The row with its trailing blanks cut, a line end, and a blank row to follow.

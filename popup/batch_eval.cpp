@@ -8,7 +8,9 @@
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "platform/decimal_text.h"
+#include "platform/parameters.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "popup/display.h"
 #include "popup/enter_line.h"
 #include "popup/popup.h"
@@ -45,7 +47,6 @@ constexpr const char* UsageText[] = {
 
 // Line handling -------------------------------------------------------------
 
-constexpr int ParameterCapacity = 20;
 constexpr int ReadCapacity = 512;
 
 // Room for a full field and the CR of a CR LF line end.
@@ -53,12 +54,6 @@ char Line[FieldCapacity + 1];
 int LineLength = 0;  // every character of the line, also those not kept
 int32_t LineNumber = 0;
 int ExitStatus = 0;
-
-int TextLength(const char* text) {
-  int length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
-}
 
 char LowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

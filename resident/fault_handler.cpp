@@ -7,6 +7,7 @@
 #include "engine/fault.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
+#include "resident/resident.h"
 
 namespace {
 
@@ -14,12 +15,12 @@ constexpr char FaultText[] = "SCREWED!";
 constexpr char FatalText[] = "A fatal error has occurred.";
 constexpr char ReportText[] = "Please report to Halvorn";
 
+}  // namespace
+
 void WriteLine(const char* text) {
   WriteText(text);
   WriteNewLine();
 }
-
-}  // namespace
 
 bool WriteRunErrorLines(uint16_t code) {
   if (IsFloatingPointRunError(code)) {

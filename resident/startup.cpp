@@ -1,6 +1,7 @@
 // startup.cpp - start-up and installation: parameters, the already-installed test,
 // the search for a spare vector, the hook, the sign-on lines, staying resident.
 #include "engine/engine.h"
+#include "platform/parameters.h"
 #include "platform/platform.h"
 #include "resident/resident.h"
 
@@ -9,8 +10,6 @@ uint8_t SpareVector = 0;
 bool PopupActive = false;
 
 namespace {
-
-constexpr int ParameterCapacity = 20;
 
 // Start-up runs once; its texts need not stay resident.
 StartupData const char AlreadyInstalledText[] = "Zentrox is already Installed!";
@@ -46,11 +45,6 @@ StartupData const char NoticeText[] =
     "     Halvorn Dialer    - a pop-up phone book with a dialer\n"
     "     Halvorn Units     - a pop-up converter of units\n"
     "     Halvorn Calendar  - a pop-up calendar and appointments\n";
-
-StartupCode void WriteLine(const char* text) {
-  WriteText(text);
-  WriteNewLine();
-}
 
 // Writes text, one line at every '\n'.
 StartupCode void WriteLines(const char* text) {
@@ -105,7 +99,6 @@ StartupCode bool VectorIsFree(FarPointer vector) {
       WriteLine(InvalidParametersText);
       Terminate(0);
     }
-    HotKey.Character = 0;
     HotKey.Scan = static_cast<uint16_t>(value);
     numberRead = true;
   }

@@ -161,7 +161,6 @@ void FillScreen(const std::vector<std::string>& rows, uint8_t attribute) {
 uint8_t* Memory() { return State().Memory.data(); }
 uint8_t PeekByte(uint16_t segment, uint16_t offset) { return Byte(Linear(segment, offset)); }
 uint16_t PeekWord(uint16_t segment, uint16_t offset) { return Word(Linear(segment, offset)); }
-void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) { Byte(Linear(segment, offset)) = value; }
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) { SetWord(Linear(segment, offset), value); }
 
 FarPointer VectorOf(uint8_t number) { return FarPointer{Word(number * 4u), Word(number * 4u + 2)}; }

@@ -69,7 +69,6 @@ constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
 }
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
-void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
 FarPointer VectorOf(uint8_t number);
