@@ -134,7 +134,7 @@ endfunction()
 # row console.
 add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/programs/zeval.cpp
-  ${CMAKE_SOURCE_DIR}/popup/batch_eval.cpp
+  ${CMAKE_SOURCE_DIR}/batch/batch_eval.cpp
   ${CMAKE_SOURCE_DIR}/popup/display.cpp
   ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
   ${CMAKE_SOURCE_DIR}/resident/fault_handler.cpp
@@ -145,10 +145,8 @@ add_dos_program(NAME ZEVAL SOURCES
 # The resident calculator. Its stack must leave this much for the BIOS and the
 # interrupt handlers of other programs that run on it (dos_stack.py).
 set(ZENTROX_HOOK_STACK_RESERVE 768)
-set(ZENTROX_DOS_POPUP_SOURCES ${ZENTROX_POPUP_SOURCES})
-list(FILTER ZENTROX_DOS_POPUP_SOURCES EXCLUDE REGEX "/batch_eval\\.cpp$")
 add_dos_program(NAME ZENTROX SOURCES
-  ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_DOS_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
+  ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
   ${CMAKE_SOURCE_DIR}/platform/console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   LTO HOOK_STACK)

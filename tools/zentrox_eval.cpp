@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/pc/simulated_pc.h"
-#include "popup/batch_eval.h"
+#include "batch/batch_eval.h"
 
 int main(int argc, char** argv) {
   std::string tail;

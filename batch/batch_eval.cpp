@@ -1,7 +1,7 @@
 // batch_eval.cpp - the batch evaluator: each line of standard input is taken as
 // the pop-up takes an edited line on ENTER, and the rows that the pop-up would
 // write into its interior window go to standard output, one row a line.
-#include "popup/batch_eval.h"
+#include "batch/batch_eval.h"
 
 #include <cstdint>
 
