@@ -339,5 +339,39 @@ class DosConsoleTest(unittest.TestCase):
         self.assertEqual((self.shots[3].cursor.row, self.shots[3].cursor.shape), (6, 0x0607))
 
 
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT", "CHAIN16"), "ZENTROX.COM not built")
+class SecondCopyTest(unittest.TestCase):
+    """A second start after another program chained the keyboard service behind the
+    calculator does not see the first copy's hook: it installs a second copy, and
+    the hot key then opens the calculator twice in a row, each copy with registers
+    of its own, before the reader gets the key."""
+
+    @classmethod
+    def setUpClass(cls):
+        files = run_dos([program("ZENTROX"), program("KEYREAD"), program("CHAIN16")],
+                        ["ZENTROX NS", "CHAIN16", "ZENTROX NS", "KEYREAD /C"],
+                        keys=["<alt-c>", "snap", '"1+2', "enter", "snap", "esc", "snap",
+                              '"2+3', "enter", "snap", "esc", "snap", "esc"],
+                        echo=False, timeout=TIMEOUT)
+        cls.files = files
+        cls.shots = snapshots(files)
+
+    def test_the_hot_key_opens_two_calculators_one_after_the_other(self):
+        self.assertEqual(len(self.shots), 5)
+        first_open, first_result, second_open, second_result, reader = self.shots
+        for shot in (first_open, second_open):
+            diffs = frame_differences(shot)
+            self.assertFalse(diffs, "\n".join(diffs))
+        self.assertEqual(first_result.text(39, 5, 40).rstrip(),
+                         " 3                     3.0000000000E+00")
+        # The second copy's Z is its own.
+        self.assertEqual(second_open.text(59, 15, 21), "  Z= 0.0000000000E+00")
+        self.assertEqual(second_result.text(39, 5, 40).rstrip(),
+                         " 5                     5.0000000000E+00")
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "011B OK", "DONE"])
+        compare_screen(reader, ["KEYREAD 00", "2E00 OK"])
+
+
 if __name__ == "__main__":
     unittest.main()
