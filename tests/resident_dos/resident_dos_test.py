@@ -373,5 +373,25 @@ class SecondCopyTest(unittest.TestCase):
         compare_screen(reader, ["KEYREAD 00", "2E00 OK"])
 
 
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT", "USEVECS"), "ZENTROX.COM not built")
+class NoFreeVectorTest(unittest.TestCase):
+    """With 60h to 67h all in use, start-up says so and leaves the keyboard alone:
+    the hot key then reaches the reader without a pop-up."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.files = run_dos([program("ZENTROX"), program("KEYREAD"), program("USEVECS")],
+                            ["cls", "USEVECS", "ZENTROX", "KEYREAD"],
+                            keys=["snap", "<alt-c>", "snap", "esc"], echo=False, timeout=TIMEOUT)
+        cls.shots = snapshots(cls.files)
+
+    def test_message_and_no_popup(self):
+        rows = [row.rstrip() for row in self.shots[0].rows]
+        self.assertEqual(rows[0], "Can't find available interrupts! Zentrox not installed")
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "2E00 OK", "011B OK", "DONE"])
+        self.assertNotIn("ZENTROX", "".join(self.shots[1].rows))
+
+
 if __name__ == "__main__":
     unittest.main()
