@@ -51,11 +51,13 @@ constexpr int ReadCapacity = 512;
 
 // Room for a full field and the CR of a CR LF line end.
 char Line[FieldCapacity + 1];
-int LineLength = 0;  // every character of the line, also those not kept
+int LineLength = 0; // every character of the line, also those not kept
 int32_t LineNumber = 0;
 int ExitStatus = 0;
 
-char LowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameWord(const char* text, int length, const char* word) {
   if (length != TextLength(word)) return false;
@@ -78,7 +80,9 @@ bool AngleFactorOf(const char* name, int length, Real& factor) {
   return true;
 }
 
-void WriteStream(void (*write)(const char*, int), const char* text) { write(text, TextLength(text)); }
+void WriteStream(void (*write)(const char*, int), const char* text) {
+  write(text, TextLength(text));
+}
 
 void WriteUsage(void (*write)(const char*, int), const char* programName) {
   WriteStream(write, "Usage: ");
@@ -103,10 +107,12 @@ void ReportLine(const char* complaint) {
 
 // A "#mode NAME" line sets the angle mode; true when the line is one.
 bool TakeModeDirective(int length) {
-  if (length < ModeDirectiveLength || !SameWord(Line, ModeDirectiveLength, ModeDirective)) return false;
+  if (length < ModeDirectiveLength || !SameWord(Line, ModeDirectiveLength, ModeDirective))
+    return false;
   int start = ModeDirectiveLength;
-  if (start < length && Line[start] != ' ') return false;  // "#modes": an expression
-  while (start < length && Line[start] == ' ') ++start;
+  if (start < length && Line[start] != ' ') return false; // "#modes": an expression
+  while (start < length && Line[start] == ' ')
+    ++start;
   if (!AngleFactorOf(Line + start, length - start, AngleFactor))
     ReportLine("no angle mode (radians, degrees, gradians), skipped");
   return true;
@@ -146,14 +152,15 @@ void TakeLine() {
     ReportLine("longer than the 38 columns of the input field, skipped");
     return;
   }
-  while (length > 0 && Line[length - 1] == ' ') --length;
+  while (length > 0 && Line[length - 1] == ' ')
+    --length;
   if (TakeModeDirective(length)) return;
   EvaluateGuarded(length);
 }
 
 void AddCharacter(char c) {
   if (LineLength < FieldCapacity + 1) Line[LineLength] = c;
-  if (LineLength < FieldCapacity + 2) ++LineLength;  // enough to know it is too long
+  if (LineLength < FieldCapacity + 2) ++LineLength; // enough to know it is too long
 }
 
 // Parameters ----------------------------------------------------------------
@@ -182,7 +189,7 @@ int TakeParameters(const char* programName, Real& startFactor) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int RunBatchEvaluation(const char* programName) {
   Real startFactor = DegreesFactor;
@@ -211,6 +218,6 @@ int RunBatchEvaluation(const char* programName) {
       }
     }
   }
-  if (LineLength > 0) TakeLine();  // the last line without its line end
+  if (LineLength > 0) TakeLine(); // the last line without its line end
   return ExitStatus;
 }

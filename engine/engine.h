@@ -11,25 +11,25 @@
 #include "engine/fixed_string.h"
 #include "engine/real.h"
 
-constexpr int LineCapacity = 50;  // InputLine, PreviousLine, ExpressionText
+constexpr int LineCapacity = 50; // InputLine, PreviousLine, ExpressionText
 // The coded string has room for the longest coded form of a 38-character line:
 // an implicit "*" after every character, and the wrapping parentheses.
 constexpr int WorkCapacity = 80;
 constexpr int RegisterCount = 26;
 constexpr uint8_t FirstSlotCode = 124;
 constexpr uint8_t LastSlotCode = 254;
-constexpr int SlotCount = LastSlotCode - FirstSlotCode + 1;  // 131
+constexpr int SlotCount = LastSlotCode - FirstSlotCode + 1; // 131
 
 using LineString = FixedString<LineCapacity>;
 using WorkText = FixedString<WorkCapacity>;
 
-extern Real RegisterFile[RegisterCount];  // 'A' .. 'Z'
-extern Real SlotTable[SlotCount];         // slot code k lives at SlotTable[k - 124]
+extern Real RegisterFile[RegisterCount]; // 'A' .. 'Z'
+extern Real SlotTable[SlotCount];        // slot code k lives at SlotTable[k - 124]
 extern uint16_t SlotCounter;
 extern WorkText WorkString;
 extern WorkText GroupText;
 extern LineString ExpressionText;
-extern char TargetRegister;  // ' ' or 'A' .. 'Y'
+extern char TargetRegister; // ' ' or 'A' .. 'Y'
 extern Real AngleFactor;
 extern Real RangeLimit;
 extern uint16_t ErrorCode;
@@ -56,13 +56,13 @@ enum : uint16_t {
 // code without one.
 const char* ErrorMessage(uint16_t code);
 
-Real& RegisterOf(char letter);  // 'A' .. 'Z'
+Real& RegisterOf(char letter); // 'A' .. 'Z'
 void ClearRegisters();
 void ResetSlots();
 uint8_t NewSlot();
 Real& SlotValue(uint8_t code);
 
-void ComputeRangeLimit();  // RangeLimit := e^80
+void ComputeRangeLimit(); // RangeLimit := e^80
 void PrepareExpression();
 void ReduceExpression();
 void ApplyFunctionWord(uint16_t position);

@@ -22,9 +22,11 @@ constexpr uint16_t RunErrorInvalidOperation = 207;
 constexpr bool IsFloatingPointRunError(uint16_t code) {
   return code >= RunErrorOverflow && code <= RunErrorInvalidOperation;
 }
-constexpr uint16_t ErrorCodeOfRunError(uint16_t code) { return static_cast<uint16_t>(code - 192); }
+constexpr uint16_t ErrorCodeOfRunError(uint16_t code) {
+  return static_cast<uint16_t>(code - 192);
+}
 
-extern uint16_t RunErrorCode;          // 0: no run-time error pending
-extern FaultTrap* FaultTrapInForce;  // null: a run-time error ends the program
+extern uint16_t RunErrorCode;       // 0: no run-time error pending
+extern FaultTrap* FaultTrapInForce; // null: a run-time error ends the program
 
 [[noreturn]] void RaiseRunError(uint16_t code);

@@ -17,13 +17,15 @@ template <int Capacity> struct FixedString {
 
   void Assign(const char* text, int length) {
     if (length > Capacity) length = Capacity;
-    for (int i = 0; i < length; ++i) Chars[i] = text[i];
+    for (int i = 0; i < length; ++i)
+      Chars[i] = text[i];
     Length = static_cast<uint8_t>(length);
   }
 
   void Fill(char c, int count) {
     if (count > Capacity) count = Capacity;
-    for (int i = 0; i < count; ++i) Chars[i] = c;
+    for (int i = 0; i < count; ++i)
+      Chars[i] = c;
     Length = static_cast<uint8_t>(count);
   }
 
@@ -37,7 +39,8 @@ template <int Capacity> struct FixedString {
     // At the capacity, a character inserted behind the last is itself pushed out.
     if (position < 1 || position > Length + 1 || position > Capacity) return;
     int last = Length < Capacity ? Length : Capacity - 1;
-    for (int i = last; i >= position; --i) Chars[i] = Chars[i - 1];
+    for (int i = last; i >= position; --i)
+      Chars[i] = Chars[i - 1];
     Chars[position - 1] = c;
     if (Length < Capacity) ++Length;
   }
@@ -46,7 +49,8 @@ template <int Capacity> struct FixedString {
   void Delete(int position, int count) {
     if (position < 1 || position > Length || count <= 0) return;
     if (count > Length - position + 1) count = Length - position + 1;
-    for (int i = position - 1; i + count < Length; ++i) Chars[i] = Chars[i + count];
+    for (int i = position - 1; i + count < Length; ++i)
+      Chars[i] = Chars[i + count];
     Length = static_cast<uint8_t>(Length - count);
   }
 

@@ -35,10 +35,14 @@ bool Fail(uint16_t code) {
   return false;
 }
 
-Real HalfPi() { return Pi() / RealFromInteger(2); }
+Real HalfPi() {
+  return Pi() / RealFromInteger(2);
+}
 
 // sqrt(1 - x^2) for |x| <= 1.
-Real CoSide(const Real& x) { return SquareRoot(RealOne - x * x); }
+Real CoSide(const Real& x) {
+  return SquareRoot(RealOne - x * x);
+}
 
 Real PrincipalArcSin(const Real& x) {
   if (x == RealOne) return HalfPi();
@@ -70,46 +74,46 @@ bool ComputeTangent(const Real& radians, Real& result) {
 bool Compute(Function f, const Real& x, Real& result) {
   Real one = RealOne;
   switch (f) {
-    case Function::Ln:
-      if (!(x > RealZero)) return Fail(ErrorLnDomain);
-      result = NaturalLog(x);
-      return true;
-    case Function::Sqrt:
-      if (IsNegative(x)) return Fail(ErrorInvalidOperation);
-      result = SquareRoot(x);
-      return true;
-    case Function::ArcSin:
-      if (Absolute(x) > one) return Fail(ErrorArcSinDomain);
-      result = PrincipalArcSin(x) * AngleFactor;
-      return true;
-    case Function::ArcCos:
-      if (Absolute(x) > one) return Fail(ErrorArcCosDomain);
-      result = PrincipalArcCos(x) * AngleFactor;
-      return true;
-    case Function::ArcTan:
-      result = ArcTangent(x) * AngleFactor;
-      return true;
-    case Function::Sin:
-      result = Sine(x / AngleFactor);
-      return true;
-    case Function::Cos:
-      result = Cosine(x / AngleFactor);
-      return true;
-    case Function::Tan:
-      return ComputeTangent(x / AngleFactor, result);
-    case Function::Exp:
-      if (Absolute(x) > RealFromInteger(80)) return Fail(ErrorInvalidOperation);
-      result = Exponential(x);
-      return true;
-    case Function::Log:
-      if (!(x > RealZero)) return Fail(ErrorLogDomain);
-      result = NaturalLog(x) / NaturalLog(RealFromInteger(10));
-      return true;
+  case Function::Ln:
+    if (!(x > RealZero)) return Fail(ErrorLnDomain);
+    result = NaturalLog(x);
+    return true;
+  case Function::Sqrt:
+    if (IsNegative(x)) return Fail(ErrorInvalidOperation);
+    result = SquareRoot(x);
+    return true;
+  case Function::ArcSin:
+    if (Absolute(x) > one) return Fail(ErrorArcSinDomain);
+    result = PrincipalArcSin(x) * AngleFactor;
+    return true;
+  case Function::ArcCos:
+    if (Absolute(x) > one) return Fail(ErrorArcCosDomain);
+    result = PrincipalArcCos(x) * AngleFactor;
+    return true;
+  case Function::ArcTan:
+    result = ArcTangent(x) * AngleFactor;
+    return true;
+  case Function::Sin:
+    result = Sine(x / AngleFactor);
+    return true;
+  case Function::Cos:
+    result = Cosine(x / AngleFactor);
+    return true;
+  case Function::Tan:
+    return ComputeTangent(x / AngleFactor, result);
+  case Function::Exp:
+    if (Absolute(x) > RealFromInteger(80)) return Fail(ErrorInvalidOperation);
+    result = Exponential(x);
+    return true;
+  case Function::Log:
+    if (!(x > RealZero)) return Fail(ErrorLogDomain);
+    result = NaturalLog(x) / NaturalLog(RealFromInteger(10));
+    return true;
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void ApplyFunctionWord(uint16_t position) {
   if (position < 1 || position > WorkString.Length) RaiseRunError(RunErrorMalformedExpression);

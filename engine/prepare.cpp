@@ -15,27 +15,51 @@ bool IsSlotCode(char c) {
   return code >= FirstSlotCode - 1 && code <= LastSlotCode;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
+bool IsOperator(char c) {
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^';
+}
 
 bool IsFunctionLetter(char c) {
   switch (c) {
-    case 'A': case 'C': case 'E': case 'G': case 'I': case 'L': case 'N':
-    case 'O': case 'P': case 'Q': case 'R': case 'S': case 'T': case 'X':
-      return true;
-    default:
-      return false;
+  case 'A':
+  case 'C':
+  case 'E':
+  case 'G':
+  case 'I':
+  case 'L':
+  case 'N':
+  case 'O':
+  case 'P':
+  case 'Q':
+  case 'R':
+  case 'S':
+  case 'T':
+  case 'X':
+    return true;
+  default:
+    return false;
   }
 }
 
-bool IsNegationPrefix(char c) { return c == '(' || c == '-' || c == '*' || c == '+' || c == '^'; }
-bool IsOperandEnder(char c) { return IsSlotCode(c) || c == ')'; }
-bool IsOperandStarter(char c) { return IsSlotCode(c) || c == '(' || IsFunctionLetter(c); }
+bool IsNegationPrefix(char c) {
+  return c == '(' || c == '-' || c == '*' || c == '+' || c == '^';
+}
+bool IsOperandEnder(char c) {
+  return IsSlotCode(c) || c == ')';
+}
+bool IsOperandStarter(char c) {
+  return IsSlotCode(c) || c == '(' || IsFunctionLetter(c);
+}
 
-constexpr const char* FunctionWords[] = {"SIN", "COS", "TAN", "ARCSIN", "ARCCOS",
-                                         "ARCTAN", "EXP", "LN", "LOG", "SQRT"};
+constexpr const char* FunctionWords[] = {"SIN",    "COS", "TAN", "ARCSIN", "ARCCOS",
+                                         "ARCTAN", "EXP", "LN",  "LOG",    "SQRT"};
 
 // True when the length characters of WorkString from position equal word.
 bool WordAt(int position, const char* word, int length) {
@@ -47,7 +71,8 @@ bool WordAt(int position, const char* word, int length) {
 
 int TextLength(const char* text) {
   int n = 0;
-  while (text[n] != 0) ++n;
+  while (text[n] != 0)
+    ++n;
   return n;
 }
 
@@ -92,12 +117,14 @@ void CopyToWorkString() {
 // One or more digits, optionally "." and one or more digits.
 bool IsWellFormedLiteral(const char* text, int length) {
   int i = 0;
-  while (i < length && IsDigit(text[i])) ++i;
+  while (i < length && IsDigit(text[i]))
+    ++i;
   if (i == 0) return false;
   if (i == length) return true;
   if (text[i] != '.') return false;
   int fraction = ++i;
-  while (i < length && IsDigit(text[i])) ++i;
+  while (i < length && IsDigit(text[i]))
+    ++i;
   return i == length && i > fraction;
 }
 
@@ -136,7 +163,8 @@ void CodeRegisterLetters() {
       continue;
     }
     int end = i;
-    while (end <= WorkString.Length && IsLetter(WorkString.At(end))) ++end;
+    while (end <= WorkString.Length && IsLetter(WorkString.At(end)))
+      ++end;
     if (!IsFunctionWord(i, end - i)) {
       for (int k = i; k < end; ++k) {
         Real value = RegisterOf(WorkString.At(k));
@@ -206,22 +234,22 @@ bool CharactersKnown() {
 // negation mark, 0 for anything else.
 int FunctionWordLength(int i) {
   switch (WorkString.At(i)) {
-    case 'A':
-      return WordAt(i, "ARCCOS(", 7) || WordAt(i, "ARCSIN(", 7) || WordAt(i, "ARCTAN(", 7) ? 7 : 0;
-    case 'E':
-      return WordAt(i, "EXP(", 4) ? 4 : 0;
-    case 'S':
-      return WordAt(i, "SIN(", 4) ? 4 : WordAt(i, "SQRT(", 5) ? 5 : 0;
-    case 'C':
-      return WordAt(i, "COS(", 4) ? 4 : 0;
-    case 'T':
-      return WordAt(i, "TAN(", 4) ? 4 : 0;
-    case 'L':
-      return WordAt(i, "LN(", 3) ? 3 : WordAt(i, "LOG(", 4) ? 4 : 0;
-    case NegationMark:
-      return 1;
-    default:
-      return 0;
+  case 'A':
+    return WordAt(i, "ARCCOS(", 7) || WordAt(i, "ARCSIN(", 7) || WordAt(i, "ARCTAN(", 7) ? 7 : 0;
+  case 'E':
+    return WordAt(i, "EXP(", 4) ? 4 : 0;
+  case 'S':
+    return WordAt(i, "SIN(", 4) ? 4 : WordAt(i, "SQRT(", 5) ? 5 : 0;
+  case 'C':
+    return WordAt(i, "COS(", 4) ? 4 : 0;
+  case 'T':
+    return WordAt(i, "TAN(", 4) ? 4 : 0;
+  case 'L':
+    return WordAt(i, "LN(", 3) ? 3 : WordAt(i, "LOG(", 4) ? 4 : 0;
+  case NegationMark:
+    return 1;
+  default:
+    return 0;
   }
 }
 
@@ -254,8 +282,7 @@ bool BreaksNeighbourRule(int i) {
     if (before == '(' || IsOperator(before) || IsFunctionLetter(before)) return true;
     return IsOperator(after) || after == ')';
   }
-  if (c == NegationMark)
-    return last || IsOperator(after) || after == NegationMark || after == ')';
+  if (c == NegationMark) return last || IsOperator(after) || after == NegationMark || after == ')';
   if (IsSlotCode(c)) {
     if (!last && (IsSlotCode(after) || after == '(' || IsFunctionLetter(after))) return true;
     return !first && (IsSlotCode(before) || before == ')' ||
@@ -282,7 +309,7 @@ bool NeighboursFit() {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void PrepareExpression() {
   NormaliseText();

@@ -10,11 +10,12 @@ constexpr int ExponentBias = 129;
 constexpr int FractionBits = 39;
 constexpr uint64_t HiddenBit = uint64_t(1) << FractionBits;
 
-}  // namespace
+} // namespace
 
 RealParts UnpackReal(const Real& x) {
   uint64_t fraction = 0;
-  for (int i = 5; i >= 1; --i) fraction = fraction << 8 | x.Bytes[i];
+  for (int i = 5; i >= 1; --i)
+    fraction = fraction << 8 | x.Bytes[i];
   RealParts p;
   p.Negative = (x.Bytes[5] & 0x80) != 0;
   p.Exponent = int(x.Bytes[0]) - ExponentBias - FractionBits;
@@ -65,9 +66,13 @@ Real Negate(const Real& x) {
   return r;
 }
 
-Real Absolute(const Real& x) { return IsNegative(x) ? Negate(x) : x; }
+Real Absolute(const Real& x) {
+  return IsNegative(x) ? Negate(x) : x;
+}
 
-bool RealEqual(const Real& a, const Real& b) { return (IsZero(a) && IsZero(b)) || SameBits(a, b); }
+bool RealEqual(const Real& a, const Real& b) {
+  return (IsZero(a) && IsZero(b)) || SameBits(a, b);
+}
 
 namespace {
 
@@ -83,7 +88,7 @@ int CompareMagnitude(const Real& a, const Real& b) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool RealLess(const Real& a, const Real& b) {
   bool na = IsNegative(a), nb = IsNegative(b);
@@ -118,7 +123,9 @@ Real Add(const Real& a, const Real& b) {
   return RoundToReal(x.Negative, sum, x.Exponent - 23);
 }
 
-Real Subtract(const Real& a, const Real& b) { return Add(a, Negate(b)); }
+Real Subtract(const Real& a, const Real& b) {
+  return Add(a, Negate(b));
+}
 
 Real Multiply(const Real& a, const Real& b) {
   if (IsZero(a) || IsZero(b)) return RealZero;
@@ -166,7 +173,7 @@ int32_t TruncateToInteger(const Real& x) {
     magnitude = p.Exponent < -40 ? 0 : p.Significand >> -p.Exponent;
   }
   uint32_t low = uint32_t(magnitude);
-  return int32_t(p.Negative ? 0u - low : low);  // -2^31 has no positive counterpart
+  return int32_t(p.Negative ? 0u - low : low); // -2^31 has no positive counterpart
 }
 
 // ---------------------------------------------------------------------------
@@ -181,8 +188,7 @@ Extended RealToExtended(const Real& x) {
   RealParts p = UnpackReal(x);
   Extended e;
   e.Significand = p.Significand << 24;
-  e.SignExponent = uint16_t((p.Negative ? 0x8000 : 0) |
-                            (p.Exponent + FractionBits + ExtendedBias));
+  e.SignExponent = uint16_t((p.Negative ? 0x8000 : 0) | (p.Exponent + FractionBits + ExtendedBias));
   return e;
 }
 
@@ -198,10 +204,18 @@ Real ApplyExtended(Extended (*function)(Extended), const Real& x) {
   return ExtendedToReal(function(RealToExtended(x)));
 }
 
-Real SquareRoot(Real x) { return ApplyExtended(ExtendedSqrt, x); }
-Real ArcTangent(Real x) { return ApplyExtended(ExtendedArcTan, x); }
-Real Exponential(Real x) { return ApplyExtended(ExtendedExp, x); }
-Real NaturalLog(Real x) { return ApplyExtended(ExtendedLn, x); }
+Real SquareRoot(Real x) {
+  return ApplyExtended(ExtendedSqrt, x);
+}
+Real ArcTangent(Real x) {
+  return ApplyExtended(ExtendedArcTan, x);
+}
+Real Exponential(Real x) {
+  return ApplyExtended(ExtendedExp, x);
+}
+Real NaturalLog(Real x) {
+  return ApplyExtended(ExtendedLn, x);
+}
 
 Real Pi() {
   // Four times arctan 1: the factor only changes the exponent.

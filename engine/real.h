@@ -29,19 +29,23 @@ inline constexpr Real GradiansFactor = {{0x86, 0x57, 0x5C, 0xDD, 0xA5, 0x7E}};
 // the exponent byte is non-zero; every zero the arithmetic makes is all zeros).
 bool SameBits(const Real& a, const Real& b);
 
-inline bool IsZero(const Real& x) { return x.Bytes[0] == 0; }
+inline bool IsZero(const Real& x) {
+  return x.Bytes[0] == 0;
+}
 // False for zero.
-inline bool IsNegative(const Real& x) { return !IsZero(x) && (x.Bytes[5] & 0x80) != 0; }
-Real Negate(const Real& x);  // negating zero gives zero
+inline bool IsNegative(const Real& x) {
+  return !IsZero(x) && (x.Bytes[5] & 0x80) != 0;
+}
+Real Negate(const Real& x); // negating zero gives zero
 Real Absolute(const Real& x);
 
-bool RealEqual(const Real& a, const Real& b);  // numeric equality
+bool RealEqual(const Real& a, const Real& b); // numeric equality
 bool RealLess(const Real& a, const Real& b);
 
 Real Add(const Real& a, const Real& b);
 Real Subtract(const Real& a, const Real& b);
 Real Multiply(const Real& a, const Real& b);
-Real Divide(const Real& a, const Real& b);  // b = 0 raises run-time error 200
+Real Divide(const Real& a, const Real& b); // b = 0 raises run-time error 200
 
 Real RealFromInteger(int32_t n);
 // Truncates toward zero; only meaningful for magnitudes below 2^31.
@@ -51,21 +55,43 @@ int32_t TruncateToInteger(const Real& x);
 // sure the argument lies in the domain (x >= 0 for SquareRoot, x > 0 for
 // NaturalLog, |x| small enough for Exponential not to overflow).
 Real SquareRoot(Real x);
-Real Sine(const Real& x);    // radians, any magnitude
-Real Cosine(const Real& x);  // radians, any magnitude
+Real Sine(const Real& x);   // radians, any magnitude
+Real Cosine(const Real& x); // radians, any magnitude
 Real ArcTangent(Real x);
 Real Exponential(Real x);
 Real NaturalLog(Real x);
-Real Pi();  // the Real nearest to pi
+Real Pi(); // the Real nearest to pi
 
-inline Real operator+(const Real& a, const Real& b) { return Add(a, b); }
-inline Real operator-(const Real& a, const Real& b) { return Subtract(a, b); }
-inline Real operator*(const Real& a, const Real& b) { return Multiply(a, b); }
-inline Real operator/(const Real& a, const Real& b) { return Divide(a, b); }
-inline Real operator-(const Real& a) { return Negate(a); }
-inline bool operator==(const Real& a, const Real& b) { return RealEqual(a, b); }
-inline bool operator!=(const Real& a, const Real& b) { return !RealEqual(a, b); }
-inline bool operator<(const Real& a, const Real& b) { return RealLess(a, b); }
-inline bool operator>(const Real& a, const Real& b) { return RealLess(b, a); }
-inline bool operator<=(const Real& a, const Real& b) { return !RealLess(b, a); }
-inline bool operator>=(const Real& a, const Real& b) { return !RealLess(a, b); }
+inline Real operator+(const Real& a, const Real& b) {
+  return Add(a, b);
+}
+inline Real operator-(const Real& a, const Real& b) {
+  return Subtract(a, b);
+}
+inline Real operator*(const Real& a, const Real& b) {
+  return Multiply(a, b);
+}
+inline Real operator/(const Real& a, const Real& b) {
+  return Divide(a, b);
+}
+inline Real operator-(const Real& a) {
+  return Negate(a);
+}
+inline bool operator==(const Real& a, const Real& b) {
+  return RealEqual(a, b);
+}
+inline bool operator!=(const Real& a, const Real& b) {
+  return !RealEqual(a, b);
+}
+inline bool operator<(const Real& a, const Real& b) {
+  return RealLess(a, b);
+}
+inline bool operator>(const Real& a, const Real& b) {
+  return RealLess(b, a);
+}
+inline bool operator<=(const Real& a, const Real& b) {
+  return !RealLess(b, a);
+}
+inline bool operator>=(const Real& a, const Real& b) {
+  return !RealLess(a, b);
+}

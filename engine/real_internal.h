@@ -14,14 +14,14 @@ struct RealParts {
   uint64_t Significand;
 };
 
-RealParts UnpackReal(const Real& x);  // x not zero
+RealParts UnpackReal(const Real& x); // x not zero
 
 // The Real nearest to significand * 2^exponent (ties to even), where a set bit
 // 0 of the significand may stand for more bits below it. Below the smallest
 // magnitude gives 0; above the largest raises run-time error 205.
 Real RoundToReal(bool negative, uint64_t significand, int exponent);
 
-Extended RealToExtended(const Real& x);  // exact
+Extended RealToExtended(const Real& x); // exact
 // Rounded once; an infinite or NaN value raises run-time error 207.
 Real ExtendedToReal(Extended x);
 // function applied to x in the coprocessor's format, rounded once.

@@ -17,7 +17,7 @@ static_assert(MaxLiteralLength <= 50, "the limbs hold 50 digits");
 Limb Numerator[LiteralLimbs];
 Limb Denominator[LiteralLimbs];
 
-}  // namespace
+} // namespace
 
 Real RealFromDecimal(const char* text, int length) {
   ClearLimbs(Numerator, LiteralLimbs);
@@ -87,12 +87,14 @@ int ExpandDecimal(const Real& x) {
   if (IsZero(x)) return -100;
   RealParts p = UnpackReal(x);
   ClearLimbs(Expansion, ExpansionLimbs);
-  for (int i = 0; i < 3; ++i) Expansion[i] = Limb(p.Significand >> (16 * i));
+  for (int i = 0; i < 3; ++i)
+    Expansion[i] = Limb(p.Significand >> (16 * i));
   if (p.Exponent >= 0) {
     ShiftLeft(Expansion, ExpansionLimbs, p.Exponent);
   } else {
     ExactScale = -p.Exponent;
-    for (int i = 0; i < ExactScale; ++i) MultiplySmall(Expansion, ExpansionLimbs, 5, 0);
+    for (int i = 0; i < ExactScale; ++i)
+      MultiplySmall(Expansion, ExpansionLimbs, 5, 0);
   }
   while (BitLength(Expansion, ExpansionLimbs) != 0) {
     uint16_t group = DivideSmall(Expansion, ExpansionLimbs, 10000);
@@ -101,7 +103,8 @@ int ExpandDecimal(const Real& x) {
       group /= 10;
     }
   }
-  while (ExactDigits[ExactDigitCount - 1] == 0) --ExactDigitCount;
+  while (ExactDigits[ExactDigitCount - 1] == 0)
+    --ExactDigitCount;
   return ExactDigitCount - 1 - ExactScale;
 }
 
@@ -109,16 +112,19 @@ int ExpandDecimal(const Real& x) {
 // more rounds up) into RoundedDigits; returns the power of the leading digit
 // afterwards, below `last` when the rounded value is 0.
 int RoundDecimal(int leading, int last) {
-  int top = leading + 1 > last ? leading + 1 : last;  // room for a carry
+  int top = leading + 1 > last ? leading + 1 : last; // room for a carry
   RoundedLast = last;
   RoundedTop = top;
-  for (int power = last; power <= top; ++power) RoundedDigits[power - last] = uint8_t(ExactDigit(power));
+  for (int power = last; power <= top; ++power)
+    RoundedDigits[power - last] = uint8_t(ExactDigit(power));
   if (ExactDigit(last - 1) >= 5) {
     int i = 0;
-    while (RoundedDigits[i] == 9) RoundedDigits[i++] = 0;
+    while (RoundedDigits[i] == 9)
+      RoundedDigits[i++] = 0;
     ++RoundedDigits[i];
   }
-  while (top >= last && RoundedDigits[top - last] == 0) --top;
+  while (top >= last && RoundedDigits[top - last] == 0)
+    --top;
   return top;
 }
 
@@ -127,12 +133,13 @@ char RoundedDigit(int power) {
   return char('0' + (held ? RoundedDigits[power - RoundedLast] : 0));
 }
 
-}  // namespace
+} // namespace
 
 void FormatScientific(const Real& x, char out[ScientificWidth]) {
   constexpr char ZeroForm[] = " 0.0000000000E+00";
   if (IsZero(x)) {
-    for (int i = 0; i < ScientificWidth; ++i) out[i] = ZeroForm[i];
+    for (int i = 0; i < ScientificWidth; ++i)
+      out[i] = ZeroForm[i];
     return;
   }
   int leading = ExpandDecimal(x);
@@ -141,7 +148,8 @@ void FormatScientific(const Real& x, char out[ScientificWidth]) {
   out[0] = IsNegative(x) ? '-' : ' ';
   out[1] = RoundedDigit(exponent);
   out[2] = '.';
-  for (int i = 1; i < SignificantDigits; ++i) out[2 + i] = RoundedDigit(exponent - i);
+  for (int i = 1; i < SignificantDigits; ++i)
+    out[2 + i] = RoundedDigit(exponent - i);
   out[13] = 'E';
   out[14] = exponent < 0 ? '-' : '+';
   int magnitude = exponent < 0 ? -exponent : exponent;
@@ -173,7 +181,8 @@ int ResultDecimals(const Real& x) {
   if (exponent >= 15) return -1;
   if (s[14] == '-') exponent = -exponent;
   int zeros = 0;
-  for (int i = 12; s[i] == '0'; --i) ++zeros;
+  for (int i = 12; s[i] == '0'; --i)
+    ++zeros;
   int decimals = 10 - zeros - exponent;
   return decimals < 0 ? 0 : decimals;
 }

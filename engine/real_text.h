@@ -12,7 +12,7 @@ Real RealFromDecimal(const char* text, int length);
 
 constexpr int ScientificWidth = 17;
 constexpr int SignificantDigits = 11;
-constexpr int MaxFixedWidth = 60;  // room for any fixed form of any Real
+constexpr int MaxFixedWidth = 60; // room for any fixed form of any Real
 
 // The 17-character scientific form: sign or blank, d.dddddddddd, "E", sign, two
 // exponent digits. Rounded from the exact decimal expansion, ties away from zero.

@@ -13,7 +13,9 @@ namespace {
 constexpr char NegationMark = 'N';
 constexpr int32_t PowerLoopLimit = 32767;
 
-[[noreturn]] void Malformed() { RaiseRunError(RunErrorMalformedExpression); }
+[[noreturn]] void Malformed() {
+  RaiseRunError(RunErrorMalformedExpression);
+}
 
 // The value of the slot whose code stands at position in GroupText.
 Real OperandAt(int position) {
@@ -21,15 +23,16 @@ Real OperandAt(int position) {
   return SlotValue(static_cast<uint8_t>(GroupText.At(position)));
 }
 
-bool IsPositive(const Real& x) { return !IsZero(x) && !IsNegative(x); }
+bool IsPositive(const Real& x) {
+  return !IsZero(x) && !IsNegative(x);
+}
 
 // A^X; false with ErrorCode set when the power is refused.
 bool ComputePower(const Real& a, const Real& x, Real& result) {
   if (!IsZero(a) && !IsZero(x)) {
     Real lnA = NaturalLog(Absolute(a));
-    if (!IsZero(lnA) &&
-        SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)),
-                        NaturalLog(RealFromInteger(80)))) {
+    if (!IsZero(lnA) && SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)),
+                                        NaturalLog(RealFromInteger(80)))) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
@@ -45,9 +48,11 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
           return false;
         }
         Real inverse = RealOne / a;
-        for (int32_t i = n; i < 0; ++i) r = inverse * r;
+        for (int32_t i = n; i < 0; ++i)
+          r = inverse * r;
       } else {
-        for (int32_t i = 0; i < n; ++i) r = r * a;
+        for (int32_t i = 0; i < n; ++i)
+          r = r * a;
       }
       result = r;
       return true;
@@ -65,42 +70,42 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
 // ErrorCode set when a rule refuses it.
 bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
   switch (op) {
-    case '^':
-      return ComputePower(a, b, result);
-    case '*':
-      if (!IsZero(a) && !IsZero(b) &&
-          SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RealFromInteger(80))) {
-        ErrorCode = ErrorInvalidOperation;
-        return false;
-      }
-      result = a * b;
-      return true;
-    case '/':
-      if (IsZero(b)) {
-        ErrorCode = ErrorDivisionByZero;
-        return false;
-      }
-      if (!IsZero(a) && SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)),
-                                        RealFromInteger(80))) {
-        ErrorCode = ErrorInvalidOperation;
-        return false;
-      }
-      result = a / b;
-      return true;
-    case '+':
-      if (SumExceedsLimit(a, b, RangeLimit)) {
-        ErrorCode = ErrorInvalidOperation;
-        return false;
-      }
-      result = a + b;
-      return true;
-    default:  // '-'
-      if (SumExceedsLimit(a, -b, RangeLimit)) {
-        ErrorCode = ErrorInvalidOperation;
-        return false;
-      }
-      result = a - b;
-      return true;
+  case '^':
+    return ComputePower(a, b, result);
+  case '*':
+    if (!IsZero(a) && !IsZero(b) &&
+        SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RealFromInteger(80))) {
+      ErrorCode = ErrorInvalidOperation;
+      return false;
+    }
+    result = a * b;
+    return true;
+  case '/':
+    if (IsZero(b)) {
+      ErrorCode = ErrorDivisionByZero;
+      return false;
+    }
+    if (!IsZero(a) &&
+        SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)), RealFromInteger(80))) {
+      ErrorCode = ErrorInvalidOperation;
+      return false;
+    }
+    result = a / b;
+    return true;
+  case '+':
+    if (SumExceedsLimit(a, b, RangeLimit)) {
+      ErrorCode = ErrorInvalidOperation;
+      return false;
+    }
+    result = a + b;
+    return true;
+  default: // '-'
+    if (SumExceedsLimit(a, -b, RangeLimit)) {
+      ErrorCode = ErrorInvalidOperation;
+      return false;
+    }
+    result = a - b;
+    return true;
   }
 }
 
@@ -155,7 +160,7 @@ bool ReduceGroup() {
   return NegationPass() && PowerPass() && LeftToRightPass('*', '/') && LeftToRightPass('+', '-');
 }
 
-}  // namespace
+} // namespace
 
 bool SumExceedsLimit(const Real& a, const Real& b, const Real& limit) {
   Real absA = Absolute(a);
@@ -175,7 +180,8 @@ uint16_t FirstPosition(uint16_t p, uint16_t q) {
 void ReduceExpression() {
   for (int close = WorkString.Find(')'); close != 0; close = WorkString.Find(')')) {
     int open = close - 1;
-    while (open >= 1 && WorkString.At(open) != '(') --open;
+    while (open >= 1 && WorkString.At(open) != '(')
+      --open;
     if (open < 1) Malformed();
     GroupText.Assign(&WorkString.Chars[open - 1], close - open + 1);
     if (!ReduceGroup()) return;

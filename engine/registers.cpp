@@ -18,28 +18,46 @@ namespace {
 
 // Each entry: its code in one byte, then the message with its terminating zero;
 // a zero code ends the table. Kept as one string, without a pointer an entry.
-constexpr char ErrorTable[] =
-    "\x01" "  PARENTHESES DO NOT MATCH\0"
-    "\x02" "  DIVISION BY ZERO\0"
-    "\x03" "  LN OUT OF DOMAIN\0"
-    "\x04" "  TAN OUT OF DOMAIN\0"
-    "\x05" "  LOG OUT OF DOMAIN\0"
-    "\x06" "  TANH OUT OF DOMAIN\0"
-    "\x07" "  ARCSIN OUT OF DOMAIN\0"
-    "\x08" "  ARCCOS OUT OF DOMAIN\0"
-    "\x09" "  ARCCOSH OUT OF DOMAIN\0"
-    "\x0A" "  ARCTANH OUT OF DOMAIN\0"
-    "\x0B" "  INVALID DOMAIN VALUE\0"
-    "\x0C" "  TOO MANY PARENTHESES\0"
-    "\x0D" "  FLOATING POINT OVERFLOW\0"
-    "\x0E" "  RESULT OUT OF RANGE\0"
-    "\x0F" "  INVALID FLOATING POINT OPERATION\0"
-    "\x10" "  UNKNOWN CHARACTER OR WORD\0"
-    "\x11" "  MISSING REGISTER\0"
-    "\x14" "  OPERANDS AND OPERATORS DO NOT MATCH\0"
-    "\x15" "  NUMERIC SEQUENCE UNFORMATTED\0";
+constexpr char ErrorTable[] = "\x01"
+                              "  PARENTHESES DO NOT MATCH\0"
+                              "\x02"
+                              "  DIVISION BY ZERO\0"
+                              "\x03"
+                              "  LN OUT OF DOMAIN\0"
+                              "\x04"
+                              "  TAN OUT OF DOMAIN\0"
+                              "\x05"
+                              "  LOG OUT OF DOMAIN\0"
+                              "\x06"
+                              "  TANH OUT OF DOMAIN\0"
+                              "\x07"
+                              "  ARCSIN OUT OF DOMAIN\0"
+                              "\x08"
+                              "  ARCCOS OUT OF DOMAIN\0"
+                              "\x09"
+                              "  ARCCOSH OUT OF DOMAIN\0"
+                              "\x0A"
+                              "  ARCTANH OUT OF DOMAIN\0"
+                              "\x0B"
+                              "  INVALID DOMAIN VALUE\0"
+                              "\x0C"
+                              "  TOO MANY PARENTHESES\0"
+                              "\x0D"
+                              "  FLOATING POINT OVERFLOW\0"
+                              "\x0E"
+                              "  RESULT OUT OF RANGE\0"
+                              "\x0F"
+                              "  INVALID FLOATING POINT OPERATION\0"
+                              "\x10"
+                              "  UNKNOWN CHARACTER OR WORD\0"
+                              "\x11"
+                              "  MISSING REGISTER\0"
+                              "\x14"
+                              "  OPERANDS AND OPERATORS DO NOT MATCH\0"
+                              "\x15"
+                              "  NUMERIC SEQUENCE UNFORMATTED\0";
 
-}  // namespace
+} // namespace
 
 const char* ErrorMessage(uint16_t code) {
   for (const char* at = ErrorTable; *at != 0;) {
@@ -51,13 +69,18 @@ const char* ErrorMessage(uint16_t code) {
   return nullptr;
 }
 
-Real& RegisterOf(char letter) { return RegisterFile[letter - 'A']; }
-
-void ClearRegisters() {
-  for (Real& r : RegisterFile) r = RealZero;
+Real& RegisterOf(char letter) {
+  return RegisterFile[letter - 'A'];
 }
 
-void ResetSlots() { SlotCounter = FirstSlotCode - 1; }
+void ClearRegisters() {
+  for (Real& r : RegisterFile)
+    r = RealZero;
+}
+
+void ResetSlots() {
+  SlotCounter = FirstSlotCode - 1;
+}
 
 // A well-formed line never comes near the last slot; a malformed coded string
 // that would go past it is stopped here rather than writing beyond the table.
@@ -73,6 +96,10 @@ Real& SlotValue(uint8_t code) {
   return SlotTable[code - FirstSlotCode];
 }
 
-void ComputeRangeLimit() { RangeLimit = Exponential(RealFromInteger(80)); }
+void ComputeRangeLimit() {
+  RangeLimit = Exponential(RealFromInteger(80));
+}
 
-Real ResultOfEvaluation() { return SlotValue(static_cast<uint8_t>(SlotCounter)); }
+Real ResultOfEvaluation() {
+  return SlotValue(static_cast<uint8_t>(SlotCounter));
+}

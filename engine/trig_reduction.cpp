@@ -12,10 +12,10 @@
 namespace {
 
 // 2/pi to 288 bits, the first byte holding the first bits behind the point.
-constexpr uint8_t TwoOverPi[36] = {
-    0xA2, 0xF9, 0x83, 0x6E, 0x4E, 0x44, 0x15, 0x29, 0xFC, 0x27, 0x57, 0xD1,
-    0xF5, 0x34, 0xDD, 0xC0, 0xDB, 0x62, 0x95, 0x99, 0x3C, 0x43, 0x90, 0x41,
-    0xFE, 0x51, 0x63, 0xAB, 0xDE, 0xBB, 0xC5, 0x61, 0xB7, 0x24, 0x6E, 0x3A};
+constexpr uint8_t TwoOverPi[36] = {0xA2, 0xF9, 0x83, 0x6E, 0x4E, 0x44, 0x15, 0x29, 0xFC,
+                                   0x27, 0x57, 0xD1, 0xF5, 0x34, 0xDD, 0xC0, 0xDB, 0x62,
+                                   0x95, 0x99, 0x3C, 0x43, 0x90, 0x41, 0xFE, 0x51, 0x63,
+                                   0xAB, 0xDE, 0xBB, 0xC5, 0x61, 0xB7, 0x24, 0x6E, 0x3A};
 // pi/2 * 2^79, rounded.
 constexpr Limb HalfPi[5] = {0xC4C6, 0xC234, 0x2168, 0xDAA2, 0xC90F};
 
@@ -30,7 +30,9 @@ Limb Complement[ProductLimbs];
 Limb Reduced[10];
 
 // Bit i of 2/pi, counted from 1 behind the binary point.
-unsigned TwoOverPiBit(int i) { return (TwoOverPi[(i - 1) >> 3] >> (7 - ((i - 1) & 7))) & 1; }
+unsigned TwoOverPiBit(int i) {
+  return (TwoOverPi[(i - 1) >> 3] >> (7 - ((i - 1) & 7))) & 1;
+}
 
 // |x| (at least 1/2) as quadrant + y / (pi/2) with |y| <= pi/4; returns the
 // quadrant modulo 4 and y as an Extended.
@@ -48,15 +50,18 @@ int ReduceQuarterTurns(const Real& x, Extended& y) {
     AddScaled(Product, ProductLimbs, Window, WindowLimbs, uint16_t(p.Significand >> (16 * k)), k);
   // Product * 2^-point is x * 2/pi less a multiple of 4.
   int point = first + WindowBits - 1 - p.Exponent;
-  int quadrant = LimbBit(Product, ProductLimbs, point) + 2 * LimbBit(Product, ProductLimbs, point + 1);
+  int quadrant =
+      LimbBit(Product, ProductLimbs, point) + 2 * LimbBit(Product, ProductLimbs, point + 1);
   bool negative = LimbBit(Product, ProductLimbs, point - 1);
   // Keep the fraction alone; from one half up take 1 - fraction in the next quadrant.
-  for (int i = point; i < 16 * ProductLimbs; ++i) Product[i >> 4] &= Limb(~(1u << (i & 15)));
+  for (int i = point; i < 16 * ProductLimbs; ++i)
+    Product[i >> 4] &= Limb(~(1u << (i & 15)));
   if (negative) {
     ClearLimbs(Complement, ProductLimbs);
     Complement[point >> 4] = Limb(1u << (point & 15));
     SubtractIfNotLess(Complement, Product, ProductLimbs);
-    for (int i = 0; i < ProductLimbs; ++i) Product[i] = Complement[i];
+    for (int i = 0; i < ProductLimbs; ++i)
+      Product[i] = Complement[i];
     ++quadrant;
   }
   int length = BitLength(Product, ProductLimbs);
@@ -67,10 +72,11 @@ int ReduceQuarterTurns(const Real& x, Extended& y) {
   // The top 80 bits of the fraction times pi/2, rounded to 64 bits.
   ShiftLeft(Product, ProductLimbs, 16 * ProductLimbs - length);
   ClearLimbs(Reduced, 10);
-  for (int k = 0; k < 5; ++k) AddScaled(Reduced, 10, Product + ProductLimbs - 5, 5, HalfPi[k], k);
+  for (int k = 0; k < 5; ++k)
+    AddScaled(Reduced, 10, Product + ProductLimbs - 5, 5, HalfPi[k], k);
   int top = BitLength(Reduced, 10) - 1;
   uint64_t significand = LeadingBits(Reduced, 10, top);
-  int exponent = top - 63;  // of the significand's last bit, in Reduced's units
+  int exponent = top - 63; // of the significand's last bit, in Reduced's units
   if (LimbBit(Reduced, 10, top - 64)) {
     if (++significand == 0) {
       significand = uint64_t(1) << 63;
@@ -95,7 +101,7 @@ Real SineOfShifted(const Real& x, int turns) {
 // Below 1/2 the argument goes to the coprocessor as it is.
 constexpr uint8_t ReductionExponent = 128;
 
-}  // namespace
+} // namespace
 
 Real Sine(const Real& x) {
   if (x.Bytes[0] < ReductionExponent) return ApplyExtended(ExtendedSin, x);

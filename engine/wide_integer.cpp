@@ -2,7 +2,8 @@
 #include "engine/wide_integer.h"
 
 void ClearLimbs(Limb* a, int n) {
-  for (int i = 0; i < n; ++i) a[i] = 0;
+  for (int i = 0; i < n; ++i)
+    a[i] = 0;
 }
 
 void MultiplySmall(Limb* a, int n, uint16_t factor, uint16_t addend) {
@@ -30,7 +31,7 @@ void AddScaled(Limb* acc, int n, const Limb* b, int bLength, uint16_t factor, in
     int j = i - offset;
     if (j >= bLength && carry == 0) break;
     uint32_t t = uint32_t(acc[i]) + carry;
-    if (j < bLength) t += uint32_t(b[j]) * factor;  // at most 2^32 - 1 in all
+    if (j < bLength) t += uint32_t(b[j]) * factor; // at most 2^32 - 1 in all
     acc[i] = Limb(t);
     carry = t >> 16;
   }
@@ -40,7 +41,8 @@ int BitLength(const Limb* a, int n) {
   for (int i = n - 1; i >= 0; --i) {
     if (a[i] == 0) continue;
     int bits = 16 * i;
-    for (uint16_t v = a[i]; v != 0; v >>= 1) ++bits;
+    for (uint16_t v = a[i]; v != 0; v >>= 1)
+      ++bits;
     return bits;
   }
   return 0;
@@ -79,6 +81,7 @@ bool SubtractIfNotLess(Limb* a, const Limb* b, int n) {
 
 uint64_t LeadingBits(const Limb* a, int n, int top) {
   uint64_t bits = 0;
-  for (int p = top; p > top - 64; --p) bits = bits << 1 | uint64_t(LimbBit(a, n, p));
+  for (int p = top; p > top - 64; --p)
+    bits = bits << 1 | uint64_t(LimbBit(a, n, p));
   return bits;
 }

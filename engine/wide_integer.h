@@ -17,7 +17,7 @@ uint16_t DivideSmall(Limb* a, int n, uint16_t divisor);
 void AddScaled(Limb* acc, int n, const Limb* b, int bLength, uint16_t factor, int offset);
 // Number of significant bits (0 for zero).
 int BitLength(const Limb* a, int n);
-bool LimbBit(const Limb* a, int n, int position);  // false beyond the top
+bool LimbBit(const Limb* a, int n, int position); // false beyond the top
 void ShiftLeft(Limb* a, int n, int bits);
 // a := a - b when a >= b; says whether it did.
 bool SubtractIfNotLess(Limb* a, const Limb* b, int n);

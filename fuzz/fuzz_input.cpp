@@ -19,11 +19,31 @@ namespace {
 constexpr size_t FieldWidth = 38;
 
 const char* const AwkwardValues[] = {
-    "0",  "1",  "-1", "0.5", "2",
-    "100000000000000000000000000000000000000", "-60000000000000000000000000000000000",
-    "30000000000000000000000000000000000", "0.000000000000000000000000000001",
-    "80", "81", "32767", "-32765", "90", "180", "-0.5", "10", "3.14159265358979",
-    "1.05", "0.1", "-80", "55406223843935100525711733958316613", "45", "-2", "1000",
+    "0",
+    "1",
+    "-1",
+    "0.5",
+    "2",
+    "100000000000000000000000000000000000000",
+    "-60000000000000000000000000000000000",
+    "30000000000000000000000000000000000",
+    "0.000000000000000000000000000001",
+    "80",
+    "81",
+    "32767",
+    "-32765",
+    "90",
+    "180",
+    "-0.5",
+    "10",
+    "3.14159265358979",
+    "1.05",
+    "0.1",
+    "-80",
+    "55406223843935100525711733958316613",
+    "45",
+    "-2",
+    "1000",
 };
 constexpr int AwkwardCount = sizeof AwkwardValues / sizeof AwkwardValues[0];
 
@@ -31,7 +51,8 @@ Real ValueOf(const char* text) {
   bool negative = text[0] == '-';
   if (negative) ++text;
   int length = 0;
-  while (text[length] != 0) ++length;
+  while (text[length] != 0)
+    ++length;
   Real x = RealFromDecimal(text, length);
   return negative ? Negate(x) : x;
 }
@@ -43,7 +64,8 @@ bool Prepared = false;
 // The values and e^80 once, so the inputs run at the speed of the engine.
 void PrepareValues() {
   if (Prepared) return;
-  for (int i = 0; i < AwkwardCount; ++i) Awkward[i] = ValueOf(AwkwardValues[i]);
+  for (int i = 0; i < AwkwardCount; ++i)
+    Awkward[i] = ValueOf(AwkwardValues[i]);
   ComputeRangeLimit();
   Limit = RangeLimit;
   Prepared = true;
@@ -52,7 +74,8 @@ void PrepareValues() {
 void PresetRegisters(bool awkward) {
   ClearRegisters();
   if (!awkward) return;
-  for (int i = 0; i < RegisterCount; ++i) RegisterFile[i] = Awkward[i % AwkwardCount];
+  for (int i = 0; i < RegisterCount; ++i)
+    RegisterFile[i] = Awkward[i % AwkwardCount];
 }
 
 void SetAngleMode(uint8_t mode) {
@@ -84,7 +107,7 @@ void CheckSuccess() {
 bool Evaluating = false;
 bool Coded = false;
 
-}  // namespace
+} // namespace
 
 void FuzzOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return;
@@ -107,13 +130,15 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
       ++data;
       --size;
     }
-    for (int k = 0; k < slots; ++k) SlotValue(NewSlot()) = Awkward[k % AwkwardCount];
+    for (int k = 0; k < slots; ++k)
+      SlotValue(NewSlot()) = Awkward[k % AwkwardCount];
     WorkString.Assign(reinterpret_cast<const char*>(data),
                       static_cast<int>(size < WorkCapacity ? size : WorkCapacity));
   } else {
     size_t length = size < FieldWidth ? size : FieldWidth;
-    while (length > 0 && data[length - 1] == ' ') --length;
-    if (length == 0) return;  // the pop-up clears Z instead
+    while (length > 0 && data[length - 1] == ' ')
+      --length;
+    if (length == 0) return; // the pop-up clears Z instead
     ExpressionText.Assign(reinterpret_cast<const char*>(data), static_cast<int>(length));
   }
 
@@ -139,4 +164,6 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
 }
 
 // No trap is ever missing while the engine runs; should one be, that is a finding.
-void FatalRunError(uint16_t code) { Finding("run-time error without a trap", code); }
+void FatalRunError(uint16_t code) {
+  Finding("run-time error without a trap", code);
+}

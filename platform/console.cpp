@@ -19,22 +19,25 @@ struct ConsoleWindow {
 };
 
 struct ScreenPosition {
-  int Column, Row;  // screen coordinates, 1-based
+  int Column, Row; // screen coordinates, 1-based
 };
 
 ConsoleWindow Window = {1, 1, ScreenColumns, ScreenRows};
 uint8_t TextAttribute = 0x07;
-uint8_t PendingScanCode = 0;  // of an extended key whose 0 was returned
+uint8_t PendingScanCode = 0; // of an extended key whose 0 was returned
 
 uint16_t ScreenSegment() {
-  return ReadFarByte(BiosDataSegment, BiosVideoMode) == MonochromeTextMode ? MonochromeSegment : ColourSegment;
+  return ReadFarByte(BiosDataSegment, BiosVideoMode) == MonochromeTextMode ? MonochromeSegment
+                                                                           : ColourSegment;
 }
 
 uint16_t CellOffset(int column, int row) {
   return static_cast<uint16_t>(((row - 1) * ScreenColumns + (column - 1)) * 2);
 }
 
-uint16_t BlankCell() { return static_cast<uint16_t>((TextAttribute << 8) | ' '); }
+uint16_t BlankCell() {
+  return static_cast<uint16_t>((TextAttribute << 8) | ' ');
+}
 
 ScreenPosition ReadCursor() {
   Registers regs = {};
@@ -89,39 +92,48 @@ void PutCharacters(const char* text, int length) {
   PlaceCursor(p);
 }
 
-}  // namespace
+} // namespace
 
 void InitConsole() {
   Window = ConsoleWindow{1, 1, ScreenColumns, ScreenRows};
   PendingScanCode = 0;
   ScreenPosition p = ReadCursor();
-  TextAttribute = ReadFarByte(ScreenSegment(), static_cast<uint16_t>(CellOffset(p.Column, p.Row) + 1));
+  TextAttribute =
+      ReadFarByte(ScreenSegment(), static_cast<uint16_t>(CellOffset(p.Column, p.Row) + 1));
 }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > ScreenColumns || y2 > ScreenRows || x1 > x2 || y1 > y2) return;
-  Window = ConsoleWindow{static_cast<uint8_t>(x1), static_cast<uint8_t>(y1), static_cast<uint8_t>(x2),
-                         static_cast<uint8_t>(y2)};
+  Window = ConsoleWindow{static_cast<uint8_t>(x1), static_cast<uint8_t>(y1),
+                         static_cast<uint8_t>(x2), static_cast<uint8_t>(y2)};
   PlaceCursor(ScreenPosition{x1, y1});
 }
 
 void MoveCursor(int column, int row) {
-  if (column < 1 || row < 1 || column > Window.Right - Window.Left + 1 || row > Window.Bottom - Window.Top + 1)
+  if (column < 1 || row < 1 || column > Window.Right - Window.Left + 1 ||
+      row > Window.Bottom - Window.Top + 1)
     return;
   PlaceCursor(ScreenPosition{Window.Left + column - 1, Window.Top + row - 1});
 }
 
-int CursorColumn() { return ReadCursor().Column - Window.Left + 1; }
-int CursorRow() { return ReadCursor().Row - Window.Top + 1; }
+int CursorColumn() {
+  return ReadCursor().Column - Window.Left + 1;
+}
+int CursorRow() {
+  return ReadCursor().Row - Window.Top + 1;
+}
 
-void SetTextColour(uint8_t colour) { TextAttribute = static_cast<uint8_t>((TextAttribute & 0x70) | (colour & 0x8F)); }
+void SetTextColour(uint8_t colour) {
+  TextAttribute = static_cast<uint8_t>((TextAttribute & 0x70) | (colour & 0x8F));
+}
 
 void SetBackground(uint8_t colour) {
   TextAttribute = static_cast<uint8_t>((TextAttribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
 void ClearWindow() {
-  for (int row = Window.Top; row <= Window.Bottom; ++row) FillRow(row, Window.Left, Window.Right);
+  for (int row = Window.Top; row <= Window.Bottom; ++row)
+    FillRow(row, Window.Left, Window.Right);
   PlaceCursor(ScreenPosition{Window.Left, Window.Top});
 }
 
@@ -130,16 +142,23 @@ void ClearToRowEnd() {
   FillRow(p.Row, p.Column, Window.Right);
 }
 
-void WriteChar(char c) { PutCharacters(&c, 1); }
+void WriteChar(char c) {
+  PutCharacters(&c, 1);
+}
 
-void WriteText(const char* text, int length) { PutCharacters(text, length); }
+void WriteText(const char* text, int length) {
+  PutCharacters(text, length);
+}
 
-void WriteText(const char* text) { PutCharacters(text, TextLength(text)); }
+void WriteText(const char* text) {
+  PutCharacters(text, TextLength(text));
+}
 
 void WriteInteger(int32_t value, int width) {
   char digits[DecimalTextCapacity];
   int count = DecimalText(value, digits);
-  for (int pad = count; pad < width; ++pad) PutCharacters(" ", 1);
+  for (int pad = count; pad < width; ++pad)
+    PutCharacters(" ", 1);
   PutCharacters(digits + DecimalTextCapacity - count, count);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-constexpr int DecimalTextCapacity = 11;  // "-2147483648"
+constexpr int DecimalTextCapacity = 11; // "-2147483648"
 
 // Writes the digits of value, "-" in front of a negative one, at the end of out
 // and returns their count; they start at out + DecimalTextCapacity - count.

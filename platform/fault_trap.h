@@ -10,4 +10,6 @@ using FaultTrap = void* [5];
 
 #define ArmFaultTrap(trap) __builtin_setjmp(trap)
 
-[[noreturn]] inline void SpringFaultTrap(FaultTrap& trap) { __builtin_longjmp(trap, 1); }
+[[noreturn]] inline void SpringFaultTrap(FaultTrap& trap) {
+  __builtin_longjmp(trap, 1);
+}

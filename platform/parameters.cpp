@@ -9,14 +9,16 @@ constexpr uint16_t CommandTailText = 0x81;
 
 StartupCode uint16_t ProgramSegmentPrefix() {
   Registers regs = {};
-  regs.ax = 0x6200;  // INT 21h AH=62h: the PSP's segment in BX
+  regs.ax = 0x6200; // INT 21h AH=62h: the PSP's segment in BX
   RaiseInterrupt(0x21, regs);
   return regs.bx;
 }
 
 // Characters up to 20h separate the words; the tail ends at its length or at
 // the first carriage return.
-StartupCode bool IsSeparator(uint8_t c) { return c <= 0x20; }
+StartupCode bool IsSeparator(uint8_t c) {
+  return c <= 0x20;
+}
 
 // Finds word n (1-based): its offset in the PSP and its length (0 when absent).
 StartupCode int FindParameter(int n, uint16_t psp, uint16_t& start) {
@@ -28,9 +30,11 @@ StartupCode int FindParameter(int n, uint16_t psp, uint16_t& start) {
     while (i < length && ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i)) != '\r' &&
            IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i))))
       ++i;
-    if (i >= length || ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i)) == '\r') return 0;
+    if (i >= length || ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i)) == '\r')
+      return 0;
     int first = i;
-    while (i < length && !IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i)))) ++i;
+    while (i < length && !IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i))))
+      ++i;
     if (++word == n) {
       start = static_cast<uint16_t>(CommandTailText + first);
       return i - first;
@@ -38,13 +42,14 @@ StartupCode int FindParameter(int n, uint16_t psp, uint16_t& start) {
   }
 }
 
-}  // namespace
+} // namespace
 
 StartupCode int ParameterCount() {
   uint16_t psp = ProgramSegmentPrefix();
   uint16_t start;
   int count = 0;
-  while (FindParameter(count + 1, psp, start) > 0) ++count;
+  while (FindParameter(count + 1, psp, start) > 0)
+    ++count;
   return count;
 }
 
@@ -53,7 +58,8 @@ StartupCode int ParameterText(int n, char* text, int capacity) {
   uint16_t start = 0;
   int length = n >= 1 ? FindParameter(n, psp, start) : 0;
   if (length > capacity) length = capacity;
-  for (int i = 0; i < length; ++i) text[i] = static_cast<char>(ReadFarByte(psp, static_cast<uint16_t>(start + i)));
+  for (int i = 0; i < length; ++i)
+    text[i] = static_cast<char>(ReadFarByte(psp, static_cast<uint16_t>(start + i)));
   if (length < capacity) text[length] = '\0';
   return length;
 }

@@ -8,7 +8,7 @@
 // Screen coordinates, 1-based.
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
-constexpr int ScreenCellCount = ScreenColumns * ScreenRows;  // a word each
+constexpr int ScreenCellCount = ScreenColumns * ScreenRows; // a word each
 
 // The video buffer: at B000h in the monochrome text mode, else at B800h.
 constexpr uint16_t MonochromeSegment = 0xB000;

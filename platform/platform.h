@@ -50,9 +50,9 @@ void EnableInterrupts();
 // ---------------------------------------------------------------------------
 // DOS services
 
-FarPointer GetVector(uint8_t number);              // INT 21h AH=35h
-void SetVector(uint8_t number, FarPointer handler);  // INT 21h AH=25h
-[[noreturn]] void Terminate(uint8_t exitCode);     // INT 21h AH=4Ch
+FarPointer GetVector(uint8_t number);               // INT 21h AH=35h
+void SetVector(uint8_t number, FarPointer handler); // INT 21h AH=25h
+[[noreturn]] void Terminate(uint8_t exitCode);      // INT 21h AH=4Ch
 // Frees the environment block and stays resident keeping only the resident
 // part of the program (code, data, both screen buffers, the calculator's
 // stack). INT 21h AH=31h. The start-up code takes over no interrupt vector, so
@@ -104,7 +104,7 @@ enum CursorShape : uint16_t {
   UnderlineCursor = 0x0607,
   HiddenCursor = 0x2020,
 };
-void SetCursorShape(CursorShape shape);  // INT 10h AH=01h
+void SetCursorShape(CursorShape shape); // INT 10h AH=01h
 
 // ---------------------------------------------------------------------------
 // The text console (platform/console.cpp)
@@ -114,7 +114,7 @@ void SetCursorShape(CursorShape shape);  // INT 10h AH=01h
 // video buffer; past the window's right edge they continue on the next row, and
 // below its last row the window alone scrolls up.
 
-void InitConsole();  // window = whole screen, attribute = the one under the cursor
+void InitConsole(); // window = whole screen, attribute = the one under the cursor
 void SetWindow(int x1, int y1, int x2, int y2);
 void MoveCursor(int column, int row);
 int CursorColumn();
@@ -125,7 +125,7 @@ void ClearWindow();
 void ClearToRowEnd();
 void WriteChar(char c);
 void WriteText(const char* text, int length);
-void WriteText(const char* text);  // zero-terminated
+void WriteText(const char* text); // zero-terminated
 void WriteInteger(int32_t value, int width = 0);
 void WriteNewLine();
 // Waits for a key read through INT 16h function 00h. A key with character code 0
@@ -145,8 +145,8 @@ struct Extended {
 };
 
 Extended ExtendedSqrt(Extended x);
-Extended ExtendedSin(Extended x);  // |x| <= pi/4 after the engine's reduction
-Extended ExtendedCos(Extended x);  // |x| <= pi/4 after the engine's reduction
+Extended ExtendedSin(Extended x); // |x| <= pi/4 after the engine's reduction
+Extended ExtendedCos(Extended x); // |x| <= pi/4 after the engine's reduction
 Extended ExtendedArcTan(Extended x);
-Extended ExtendedExp(Extended x);  // |x| <= 100
-Extended ExtendedLn(Extended x);   // x > 0
+Extended ExtendedExp(Extended x); // |x| <= 100
+Extended ExtendedLn(Extended x);  // x > 0

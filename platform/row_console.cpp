@@ -11,22 +11,24 @@
 
 namespace {
 
-constexpr int RowWidth = 41;  // the interior window's columns
+constexpr int RowWidth = 41; // the interior window's columns
 constexpr uint8_t EscCharacter = 27;
 
 // Blank from the start: no constructor runs in the DOS build.
 char Row[] = "                                         ";
 static_assert(sizeof Row == RowWidth + 1);
-int Column = 1;  // 1-based; the next character goes here
+int Column = 1; // 1-based; the next character goes here
 
 void BlankRow(int fromColumn) {
-  for (int i = fromColumn - 1; i < RowWidth; ++i) Row[i] = ' ';
+  for (int i = fromColumn - 1; i < RowWidth; ++i)
+    Row[i] = ' ';
 }
 
 // The row with its trailing blanks cut, a line end, and a blank row to follow.
 void HandOverRow() {
   int length = RowWidth;
-  while (length > 0 && Row[length - 1] == ' ') --length;
+  while (length > 0 && Row[length - 1] == ' ')
+    --length;
   WriteStandardOutput(Row, length);
   WriteStandardOutput(LineEnd, TextLength(LineEnd));
   BlankRow(1);
@@ -39,7 +41,7 @@ void PutCharacter(char c) {
   if (++Column > RowWidth) HandOverRow();
 }
 
-}  // namespace
+} // namespace
 
 void InitConsole() {
   BlankRow(1);
@@ -52,33 +54,53 @@ void MoveCursor(int column, int) {
   if (column >= 1 && column <= RowWidth) Column = column;
 }
 
-int CursorColumn() { return Column; }
-int CursorRow() { return 1; }
+int CursorColumn() {
+  return Column;
+}
+int CursorRow() {
+  return 1;
+}
 
 void SetTextColour(uint8_t) {}
 void SetBackground(uint8_t) {}
 
-void ClearWindow() { InitConsole(); }
-void ClearToRowEnd() { BlankRow(Column); }
-
-void WriteChar(char c) { PutCharacter(c); }
-
-void WriteText(const char* text, int length) {
-  for (int i = 0; i < length; ++i) PutCharacter(text[i]);
+void ClearWindow() {
+  InitConsole();
+}
+void ClearToRowEnd() {
+  BlankRow(Column);
 }
 
-void WriteText(const char* text) { WriteText(text, TextLength(text)); }
+void WriteChar(char c) {
+  PutCharacter(c);
+}
+
+void WriteText(const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    PutCharacter(text[i]);
+}
+
+void WriteText(const char* text) {
+  WriteText(text, TextLength(text));
+}
 
 void WriteInteger(int32_t value, int width) {
   char digits[DecimalTextCapacity];
   int count = DecimalText(value, digits);
-  for (int pad = count; pad < width; ++pad) PutCharacter(' ');
+  for (int pad = count; pad < width; ++pad)
+    PutCharacter(' ');
   WriteText(digits + DecimalTextCapacity - count, count);
 }
 
-void WriteNewLine() { HandOverRow(); }
+void WriteNewLine() {
+  HandOverRow();
+}
 
-uint8_t ReadKeyCode() { return EscCharacter; }
-bool KeyWaiting() { return false; }
+uint8_t ReadKeyCode() {
+  return EscCharacter;
+}
+bool KeyWaiting() {
+  return false;
+}
 
 void SetCursorShape(CursorShape) {}

@@ -4,6 +4,7 @@
 
 inline int TextLength(const char* text) {
   int length = 0;
-  while (text[length] != '\0') ++length;
+  while (text[length] != '\0')
+    ++length;
   return length;
 }

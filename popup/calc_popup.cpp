@@ -74,7 +74,8 @@ void DrawPopupWindow() {
 // One line after another until ESC.
 void RunLines() {
   for (;;) {
-    while (ErrorCode != 0) ShowError();
+    while (ErrorCode != 0)
+      ShowError();
     ShowStatusRows();
     InputLine.Fill(' ', LineCapacity);
     EditLine();
@@ -86,12 +87,13 @@ void RunLines() {
   }
 }
 
-}  // namespace
+} // namespace
 
 void ClosePopup() {
   SetWindow(1, 1, ScreenColumns, ScreenRows);
   // Keys typed ahead inside the pop-up never reach the interrupted program.
-  while (KeyWaiting()) ReadKeyCode();
+  while (KeyWaiting())
+    ReadKeyCode();
 }
 
 void CalcPopup() {

@@ -12,11 +12,12 @@ constexpr uint32_t DecodeAt(const char8_t* text, int& i) {
   if (c < 0x80) return c;
   int more = c >= 0xE0 ? 2 : 1;
   c &= more == 2 ? 0x0F : 0x1F;
-  while (more-- > 0) c = (c << 6) | (text[i++] & 0x3F);
+  while (more-- > 0)
+    c = (c << 6) | (text[i++] & 0x3F);
   return c;
 }
 
-void UnknownCharacter();  // never defined: a character without a mapping fails to compile
+void UnknownCharacter(); // never defined: a character without a mapping fails to compile
 
 constexpr char ByteOf(uint32_t c) {
   if (c < 0x80) return static_cast<char>(c);
@@ -39,7 +40,8 @@ constexpr char ByteOf(uint32_t c) {
 // The number of characters of a zero-terminated text.
 constexpr int Length(const char8_t* text) {
   int count = 0;
-  for (int i = 0; text[i] != 0; ++count) DecodeAt(text, i);
+  for (int i = 0; text[i] != 0; ++count)
+    DecodeAt(text, i);
   return count;
 }
 
@@ -51,7 +53,8 @@ template <int N> struct Text {
 template <int N> constexpr Text<N> Convert(const char8_t* text) {
   Text<N> result = {};
   int i = 0;
-  for (int k = 0; k < N; ++k) result.Chars[k] = ByteOf(DecodeAt(text, i));
+  for (int k = 0; k < N; ++k)
+    result.Chars[k] = ByteOf(DecodeAt(text, i));
   return result;
 }
 
@@ -76,11 +79,14 @@ template <int TextLength, int Count> struct Page {
 
 template <int Count> constexpr int TotalLength(const PieceSource (&pieces)[Count]) {
   int total = 0;
-  for (const PieceSource& p : pieces) total += Length(p.Text);
+  for (const PieceSource& p : pieces)
+    total += Length(p.Text);
   return total;
 }
 
-template <int Count> constexpr int CountOf(const PieceSource (&)[Count]) { return Count; }
+template <int Count> constexpr int CountOf(const PieceSource (&)[Count]) {
+  return Count;
+}
 
 template <int TextLength, int Count>
 constexpr Page<TextLength, Count> Compile(const PieceSource (&pieces)[Count]) {
@@ -89,14 +95,15 @@ constexpr Page<TextLength, Count> Compile(const PieceSource (&pieces)[Count]) {
   for (int k = 0; k < Count; ++k) {
     int i = 0;
     int length = Length(pieces[k].Text);
-    for (int n = 0; n < length; ++n) page.Chars[at++] = ByteOf(DecodeAt(pieces[k].Text, i));
+    for (int n = 0; n < length; ++n)
+      page.Chars[at++] = ByteOf(DecodeAt(pieces[k].Text, i));
     page.Pieces[k] = {pieces[k].Colour, static_cast<uint8_t>(length), pieces[k].EndsRow};
   }
   return page;
 }
 
-}  // namespace Cp437
+} // namespace Cp437
 
 #define CP437_TEXT(text) (::Cp437::Convert<::Cp437::Length(text)>(text))
-#define CP437_PAGE(pieces) \
+#define CP437_PAGE(pieces)                                                                         \
   (::Cp437::Compile<::Cp437::TotalLength(pieces), ::Cp437::CountOf(pieces)>(pieces))

@@ -19,7 +19,7 @@ void WriteScientific(const Real& x) {
   WriteText(text, ScientificWidth);
 }
 
-}  // namespace
+} // namespace
 
 void ShowStatusRows() {
   int column = CursorColumn();

@@ -18,8 +18,8 @@ constexpr int InteriorLeft = 39;
 constexpr int InteriorTop = 4;
 constexpr int InteriorRight = 79;
 constexpr int InteriorBottom = 13;
-constexpr int InteriorWidth = InteriorRight - InteriorLeft + 1;    // 41
-constexpr int InteriorHeight = InteriorBottom - InteriorTop + 1;  // 10
+constexpr int InteriorWidth = InteriorRight - InteriorLeft + 1;  // 41
+constexpr int InteriorHeight = InteriorBottom - InteriorTop + 1; // 10
 
 // StatusRow: the MODE cell (columns 47 to 54) and the Z cell (63 to 79).
 constexpr int StatusRow = 15;

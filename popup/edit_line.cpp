@@ -47,7 +47,9 @@ void WriteField() {
 }
 
 // The shape that shows the mode.
-void ShowModeCursor() { SetCursorShape(InsertMode ? BlockCursor : UnderlineCursor); }
+void ShowModeCursor() {
+  SetCursorShape(InsertMode ? BlockCursor : UnderlineCursor);
+}
 
 void RewriteField() {
   SetCursorShape(HiddenCursor);
@@ -62,7 +64,8 @@ void WritePrompt() {
   FieldRow = CursorRow();
   FieldWidth = FieldCapacity;
   MoveCursor(FieldColumn, FieldRow);
-  for (int i = 0; i < FieldWidth; ++i) WriteChar(' ');
+  for (int i = 0; i < FieldWidth; ++i)
+    WriteChar(' ');
   WriteField();
   CursorPos = 1;
   LineDone = false;
@@ -90,7 +93,7 @@ void NextAngleMode() {
 void TypeCharacter(char c) {
   if (InsertMode) {
     if (LastUsedPosition() + 1 < FieldCapacity) {
-      InputLine.Insert(CursorPos, c);  // the character pushed past position 50 is lost
+      InputLine.Insert(CursorPos, c); // the character pushed past position 50 is lost
       RewriteField();
       ++CursorPos;
       return;
@@ -112,49 +115,49 @@ void TypeCharacter(char c) {
 // field afterwards.
 bool ExtendedKey(uint8_t scan) {
   switch (scan) {
-    case LeftScan:
-      if (CursorPos > 1) --CursorPos;
-      break;
-    case RightScan:
-      if (CursorPos < FieldCapacity) ++CursorPos;
-      break;
-    case HomeScan:
-      CursorPos = 1;
-      break;
-    case EndScan:
-      CursorPos = LastUsedPosition() + 1;
-      break;
-    case InsertScan:
-      InsertMode = !InsertMode;
-      ShowModeCursor();
-      break;
-    case DeleteScan:
-      if (CursorPos <= LastUsedPosition()) {
-        DeleteAt(CursorPos);
-        RewriteField();
-      }
-      break;
-    case UpScan:
-      InputLine = PreviousLine;
-      ErrorCode = 0;
-      MoveCursor(1, CursorRow());
-      ClearToRowEnd();
-      WritePrompt();
-      return false;
-    case AltMScan:
-      NextAngleMode();
-      ShowStatusRows();
-      break;
-    case AltHScan:
-      ShowHelp();
-      break;
-    default:  // the hot key among them
-      break;
+  case LeftScan:
+    if (CursorPos > 1) --CursorPos;
+    break;
+  case RightScan:
+    if (CursorPos < FieldCapacity) ++CursorPos;
+    break;
+  case HomeScan:
+    CursorPos = 1;
+    break;
+  case EndScan:
+    CursorPos = LastUsedPosition() + 1;
+    break;
+  case InsertScan:
+    InsertMode = !InsertMode;
+    ShowModeCursor();
+    break;
+  case DeleteScan:
+    if (CursorPos <= LastUsedPosition()) {
+      DeleteAt(CursorPos);
+      RewriteField();
+    }
+    break;
+  case UpScan:
+    InputLine = PreviousLine;
+    ErrorCode = 0;
+    MoveCursor(1, CursorRow());
+    ClearToRowEnd();
+    WritePrompt();
+    return false;
+  case AltMScan:
+    NextAngleMode();
+    ShowStatusRows();
+    break;
+  case AltHScan:
+    ShowHelp();
+    break;
+  default: // the hot key among them
+    break;
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void EditLine() {
   WritePrompt();

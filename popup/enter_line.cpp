@@ -10,10 +10,11 @@ namespace {
 
 constexpr char ZClearedText[] = " Register Z cleared";
 
-}  // namespace
+} // namespace
 
 void EvaluateEnteredLine(const char* line, int length) {
-  while (length > 0 && line[length - 1] == ' ') --length;
+  while (length > 0 && line[length - 1] == ' ')
+    --length;
   ExpressionText.Assign(line, length);
   // Whatever the engine writes, and the result row, is LightGreen on Black.
   SetTextColour(LightGreen);

@@ -6,7 +6,7 @@
 #include "popup/popup.h"
 #include "resident/screen_buffers.h"
 
-void UnpackableHelpPage();  // never defined: a page the packing cannot hold fails to compile
+void UnpackableHelpPage(); // never defined: a page the packing cannot hold fails to compile
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 // character; below it, a colour (01h..0Fh) starts a piece, RowEnd ends the row,
 // and a run byte repeats the character after it.
 constexpr uint8_t RowEnd = 0x10;
-constexpr uint8_t FirstRun = 0x11;  // FirstRun + k: MinRun + k times
+constexpr uint8_t FirstRun = 0x11; // FirstRun + k: MinRun + k times
 constexpr int MinRun = 3;
 constexpr int MaxRun = MinRun + (' ' - 1 - FirstRun);
 
@@ -37,12 +37,14 @@ constexpr int PackHelpPage(uint8_t* out) {
     }
     for (int k = 0; k < length;) {
       int run = 1;
-      while (k + run < length && run < MaxRun && chars[k + run] == chars[k]) ++run;
+      while (k + run < length && run < MaxRun && chars[k + run] == chars[k])
+        ++run;
       if (run >= MinRun) {
         put(FirstRun + run - MinRun);
         put(chars[k]);
       } else {
-        for (int r = 0; r < run; ++r) put(chars[k]);
+        for (int r = 0; r < run; ++r)
+          put(chars[k]);
       }
       k += run;
     }
@@ -51,9 +53,7 @@ constexpr int PackHelpPage(uint8_t* out) {
   return n;
 }
 
-template <int N> struct PackedPage {
-  uint8_t Bytes[N];
-};
+template <int N> struct PackedPage { uint8_t Bytes[N]; };
 
 template <int N> constexpr PackedPage<N> PackedHelpPage() {
   PackedPage<N> page = {};
@@ -73,7 +73,8 @@ void WriteHelpPage() {
       chars[length++] = static_cast<char>(byte);
     } else if (byte >= FirstRun) {
       char repeated = static_cast<char>(*at++);
-      for (int n = byte - FirstRun + MinRun; n > 0; --n) chars[length++] = repeated;
+      for (int n = byte - FirstRun + MinRun; n > 0; --n)
+        chars[length++] = repeated;
     } else {
       if (length > 0) WriteText(chars, length);
       length = 0;
@@ -87,7 +88,7 @@ void WriteHelpPage() {
   WriteText(chars, length);
 }
 
-}  // namespace
+} // namespace
 
 void ShowHelp() {
   SetWindow(1, 1, ScreenColumns, ScreenRows);

@@ -11,21 +11,25 @@ constexpr int HelpRowWidth = 78;
 
 constexpr Cp437::PieceSource HelpPageSource[] = {
     // Row 1
-    {Cyan, u8"   ┌──────────┬─────────────────────────────────────────────────┬─────────┐   ", true},
+    {Cyan, u8"   ┌──────────┬─────────────────────────────────────────────────┬─────────┐   ",
+     true},
     // Row 2
     {Cyan, u8"   │          │ ", false},
     {LightBlue, u8"Zentrox memory resident calculator  VERSION 2.4 ", false},
     {Cyan, u8"│         │   ", true},
     // Row 3
-    {Cyan, u8"   │          └──────────────────╥────────╥─────────────────────┘         │   ", true},
+    {Cyan, u8"   │          └──────────────────╥────────╥─────────────────────┘         │   ",
+     true},
     // Row 4
     {Cyan, u8"   ├─────────────────────────────╢  ", false},
     {Red, u8"HELP", false},
     {Cyan, u8"  ╟───────────────────────────────┤   ", true},
     // Row 5
-    {Cyan, u8"   │                             ╚════════╝                               │   ", true},
+    {Cyan, u8"   │                             ╚════════╝                               │   ",
+     true},
     // Row 6
-    {Cyan, u8"   │                                                                      │   ", true},
+    {Cyan, u8"   │                                                                      │   ",
+     true},
     // Row 7
     {Cyan, u8"   │    ", false},
     {Green, u8"COMMANDS:", false},
@@ -91,13 +95,15 @@ constexpr Cp437::PieceSource HelpPageSource[] = {
     {LightGray, u8"   *  +  -  /  A^X (A to the X)  N (See above)          ", false},
     {Cyan, u8"│   ", true},
     // Row 22
-    {Cyan, u8"   │                                                                      │   ", true},
+    {Cyan, u8"   │                                                                      │   ",
+     true},
     // Row 23
     {Cyan, u8"   │            ", false},
     {LightRed, u8"Zentrox keeps all 26 registers until the machine restarts.", false},
     {Cyan, u8"│   ", true},
     // Row 24
-    {Cyan, u8"   ╞══════════════════════════════════════════════════════════════════════╡   ", true},
+    {Cyan, u8"   ╞══════════════════════════════════════════════════════════════════════╡   ",
+     true},
     // Row 25
     {Cyan, u8"   └───────────────── ", false},
     {Magenta, u8"PRESS ANY KEY TO RETURN TO ZENTROX", false},

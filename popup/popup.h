@@ -10,14 +10,14 @@
 constexpr int FieldStartColumn = 3;
 constexpr int FieldCapacity = 38;
 
-extern bool LineDone;       // ENTER or ESC ended the line
-extern bool QuitRequested;  // ESC: the pop-up ends
-extern LineString InputLine;     // always 50 characters, blanks included
-extern LineString PreviousLine;  // the line at the last ENTER of this pop-up
+extern bool LineDone;           // ENTER or ESC ended the line
+extern bool QuitRequested;      // ESC: the pop-up ends
+extern LineString InputLine;    // always 50 characters, blanks included
+extern LineString PreviousLine; // the line at the last ENTER of this pop-up
 extern int FieldColumn;
 extern int FieldRow;
 extern int FieldWidth;
-extern int CursorPos;  // 1 to 39, in the field
+extern int CursorPos; // 1 to 39, in the field
 extern bool InsertMode;
 
 // The whole calculator, until ESC. Starts afresh with ErrorCode 0; otherwise it

@@ -15,7 +15,7 @@ constexpr char FaultText[] = "SCREWED!";
 constexpr char FatalText[] = "A fatal error has occurred.";
 constexpr char ReportText[] = "Please report to Halvorn";
 
-}  // namespace
+} // namespace
 
 void WriteLine(const char* text) {
   WriteText(text);
@@ -38,7 +38,7 @@ void FaultHandler() {
   uint16_t code = RunErrorCode;
   RunErrorCode = 0;
   if (WriteRunErrorLines(code)) {
-    CalcPopup();  // shows the error and goes on until ESC
+    CalcPopup(); // shows the error and goes on until ESC
     RunErrorCode = 0;
     ErrorCode = 0;
     return;

@@ -42,7 +42,7 @@ void OpenCalculator() {
   PopupActive = false;
 }
 
-}  // namespace
+} // namespace
 
 void KeyboardHook(Registers& caller) {
   Registers previous = caller;

@@ -11,7 +11,7 @@ struct HotKeyCodes {
   uint16_t Scan;
 };
 
-constexpr uint16_t HotKeyDefaultScan = 0x2E;  // Alt-C
+constexpr uint16_t HotKeyDefaultScan = 0x2E; // Alt-C
 constexpr uint8_t FirstSpareVector = 0x60;
 constexpr uint8_t LastSpareVector = 0x67;
 

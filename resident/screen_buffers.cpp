@@ -14,11 +14,11 @@ namespace {
 
 constexpr uint16_t GetVideoMode = 0x0F00;
 constexpr uint16_t AlternateSelect = 0x1200;
-constexpr uint16_t EgaInformation = 0x0010;  // BL
+constexpr uint16_t EgaInformation = 0x0010; // BL
 constexpr uint16_t UntouchedCx = 0xFFFF;
 
 constexpr uint16_t DisplayStatusPort = 0x3DA;
-constexpr uint8_t HorizontalRetrace = 0x01;  // display disabled
+constexpr uint8_t HorizontalRetrace = 0x01; // display disabled
 constexpr uint8_t VerticalRetrace = 0x08;
 
 // Returns at the start of a horizontal retrace or anywhere in a vertical one, the
@@ -28,7 +28,7 @@ void WaitForRetrace() {
   for (;;) {
     uint8_t status = ReadPort(DisplayStatusPort);
     if (status & VerticalRetrace) return;
-    if (!(status & HorizontalRetrace)) break;  // the running retrace may be nearly over
+    if (!(status & HorizontalRetrace)) break; // the running retrace may be nearly over
   }
   while (!(ReadPort(DisplayStatusPort) & HorizontalRetrace)) {
   }
@@ -64,7 +64,7 @@ void WriteScreen(const ScreenBuffer& buffer) {
   }
 }
 
-}  // namespace
+} // namespace
 
 bool EgaPresent() {
   Registers regs = {};
@@ -88,7 +88,15 @@ void DetectVideo() {
   }
 }
 
-void SavePopupScreen() { ReadScreen(PopupScreenBuffer); }
-void RestorePopupScreen() { WriteScreen(PopupScreenBuffer); }
-void SaveHelpScreen() { ReadScreen(HelpScreenBuffer); }
-void RestoreHelpScreen() { WriteScreen(HelpScreenBuffer); }
+void SavePopupScreen() {
+  ReadScreen(PopupScreenBuffer);
+}
+void RestorePopupScreen() {
+  WriteScreen(PopupScreenBuffer);
+}
+void SaveHelpScreen() {
+  ReadScreen(HelpScreenBuffer);
+}
+void RestoreHelpScreen() {
+  WriteScreen(HelpScreenBuffer);
+}

@@ -12,8 +12,8 @@ struct ScreenBuffer {
   uint16_t Words[ScreenCellCount];
 };
 
-extern ScreenBuffer PopupScreenBuffer;  // the screen under the calculator
-extern ScreenBuffer HelpScreenBuffer;   // the screen under the help page
+extern ScreenBuffer PopupScreenBuffer; // the screen under the calculator
+extern ScreenBuffer HelpScreenBuffer;  // the screen under the help page
 extern uint16_t VideoSegment;
 extern bool AvoidSnow;
 

@@ -15,11 +15,9 @@ namespace {
 StartupData const char AlreadyInstalledText[] = "Zentrox is already Installed!";
 StartupData const char NoVectorText[] = "Can't find available interrupts! Zentrox not installed";
 StartupData const char InvalidParametersText[] = " Invalid parameters";
-StartupData const char ResidentDefaultText[] =
-    " Halvorn's memory resident calculator now resident";
+StartupData const char ResidentDefaultText[] = " Halvorn's memory resident calculator now resident";
 StartupData const char HotKeyDefaultText[] = "               Hot-Key is ALT-C";
-StartupData const char ResidentUserKeyText[] =
-    " Halvorn's memory resident calulator now resident";
+StartupData const char ResidentUserKeyText[] = " Halvorn's memory resident calulator now resident";
 StartupData const char HotKeyUserText[] = "           Using user defined Hot-Key";
 
 // The sign-on notice, 21 lines, one after the other, each ended by '\n'.
@@ -58,7 +56,9 @@ StartupCode void WriteLines(const char* text) {
   }
 }
 
-StartupCode char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+StartupCode char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // True when parameter n, cut to 20 characters and upper-cased, is "NS".
 StartupCode bool ParameterIsNS(int n) {
@@ -118,7 +118,7 @@ StartupCode bool VectorIsFree(FarPointer vector) {
   TerminateAndStayResident(0);
 }
 
-}  // namespace
+} // namespace
 
 StartupCode bool ParseHotKeyNumber(const char* text, int length, int16_t& value) {
   int i = 0;
@@ -134,9 +134,12 @@ StartupCode bool ParseHotKeyNumber(const char* text, int length, int16_t& value)
     for (++i; i < length; ++i, ++digits) {
       char c = UpperCase(text[i]);
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return false;
       magnitude = magnitude * 16 + digit;
       if (magnitude > 0xFFFF) return false;
     }

@@ -17,7 +17,7 @@ using namespace SimPc;
 constexpr uint8_t InteriorLeft = 39, InteriorTop = 4, InteriorRight = 79, InteriorBottom = 13;
 
 class Console : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ResetMachine();
     InitConsole();
@@ -31,11 +31,14 @@ class Console : public ::testing::Test {
   }
 };
 
-ScreenPosition ScreenCursor() { return CursorPosition(); }
+ScreenPosition ScreenCursor() {
+  return CursorPosition();
+}
 
 std::string BlankRows(int width, int rows) {
   std::string text;
-  for (int row = 0; row < rows; ++row) text += (row > 0 ? "\n" : "") + std::string(width, ' ');
+  for (int row = 0; row < rows; ++row)
+    text += (row > 0 ? "\n" : "") + std::string(width, ' ');
   return text;
 }
 
@@ -84,7 +87,8 @@ TEST_F(Console, MoveCursorOutsideTheWindowIsIgnored) {
   SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
   MoveCursor(5, 5);
   const ScreenPosition before = ScreenCursor();
-  for (auto [column, row] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {42, 1}, {1, 11}, {-1, -1}}) {
+  for (auto [column, row] :
+       std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {42, 1}, {1, 11}, {-1, -1}}) {
     MoveCursor(column, row);
     EXPECT_EQ(ScreenCursor().Column, before.Column) << column << "," << row;
     EXPECT_EQ(ScreenCursor().Row, before.Row) << column << "," << row;
@@ -93,7 +97,7 @@ TEST_F(Console, MoveCursorOutsideTheWindowIsIgnored) {
 
 TEST_F(Console, TextPastTheRightEdgeContinuesAtColumnOneOfTheNextRow) {
   SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
-  const std::string text = "0123456789012345678901234567890123456789ABCDE";  // 45 characters
+  const std::string text = "0123456789012345678901234567890123456789ABCDE"; // 45 characters
   WriteText(text.c_str());
   EXPECT_EQ(ScreenText(InteriorLeft, 4, InteriorRight, 4), text.substr(0, 41));
   EXPECT_EQ(ScreenText(InteriorLeft, 5, InteriorLeft + 3, 5), "BCDE");
@@ -131,7 +135,7 @@ TEST_F(Console, NewLineBelowTheLastRowScrollsTheWindowAlone) {
         EXPECT_EQ(CellAt(column, row).Character, before[cell]);
         EXPECT_EQ(CellAt(column, row).Attribute, 0x1E);
       } else if (row < InteriorBottom) {
-        EXPECT_EQ(CellAt(column, row).Character, before[cell + 81]);  // the cell below it, before
+        EXPECT_EQ(CellAt(column, row).Character, before[cell + 81]); // the cell below it, before
         EXPECT_EQ(CellAt(column, row).Attribute, 0x1E);
       } else {
         EXPECT_EQ(CellAt(column, row).Character, ' ');
@@ -142,7 +146,7 @@ TEST_F(Console, NewLineBelowTheLastRowScrollsTheWindowAlone) {
 }
 
 TEST_F(Console, WritingTheLastCellOfTheWindowScrollsAtOnce) {
-  SetWindow(10, 2, 14, 4);  // 5 columns, 3 rows
+  SetWindow(10, 2, 14, 4); // 5 columns, 3 rows
   WriteText("aaaaabbbbbccccc");
   EXPECT_EQ(ScreenText(10, 2, 14, 4), "bbbbb\nccccc\n" + BlankRows(5, 1));
   EXPECT_EQ(CursorColumn(), 1);
@@ -168,11 +172,11 @@ TEST_F(Console, ColoursSetForegroundAndBackgroundApart) {
   struct Step {
     bool background;
     uint8_t colour;
-    uint8_t attribute;  // the attribute of a cell written afterwards
+    uint8_t attribute; // the attribute of a cell written afterwards
   };
   const Step steps[] = {
-      {false, 10, 0x0A}, {true, 3, 0x3A}, {false, 0, 0x30}, {false, 15, 0x3F},
-      {true, 0, 0x0F},   {true, 9, 0x1F},  // background keeps 3 bits
+      {false, 10, 0x0A}, {true, 3, 0x3A}, {false, 0, 0x30},
+      {false, 15, 0x3F}, {true, 0, 0x0F}, {true, 9, 0x1F}, // background keeps 3 bits
   };
   SetTextColour(7);
   SetBackground(0);
@@ -234,8 +238,13 @@ TEST_F(Console, WriteIntegerRightAlignsInItsWidth) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, "0"},         {7, 0, "7"},         {-5, 0, "-5"},       {42, 5, "   42"},
-      {-42, 5, "  -42"},   {123456, 3, "123456"}, {INT32_MIN, 0, "-2147483648"},
+      {0, 0, "0"},
+      {7, 0, "7"},
+      {-5, 0, "-5"},
+      {42, 5, "   42"},
+      {-42, 5, "  -42"},
+      {123456, 3, "123456"},
+      {INT32_MIN, 0, "-2147483648"},
       {INT32_MAX, 11, " 2147483647"},
   };
   for (const Case& c : cases) {
@@ -267,7 +276,7 @@ TEST_F(Console, TheCursorIsTheBiosCursorOfPageZero) {
   // Moved by someone else through the BIOS, the console follows.
   Registers regs{};
   regs.ax = 0x0200;
-  regs.dx = 0x0A14;  // row 11, column 21
+  regs.dx = 0x0A14; // row 11, column 21
   RaiseInterrupt(0x10, regs);
   EXPECT_EQ(CursorColumn(), 21);
   EXPECT_EQ(CursorRow(), 11);
@@ -277,7 +286,7 @@ TEST_F(Console, SetCursorShapeGoesToTheBios) {
   for (CursorShape shape : {BlockCursor, UnderlineCursor, HiddenCursor}) {
     SetCursorShape(shape);
     EXPECT_EQ(CursorShapeWord(), shape);
-    EXPECT_EQ(PeekByte(0x40, 0x60), shape & 0xFF);  // end line first
+    EXPECT_EQ(PeekByte(0x40, 0x60), shape & 0xFF); // end line first
     EXPECT_EQ(PeekByte(0x40, 0x61), shape >> 8);
   }
 }
@@ -313,7 +322,8 @@ TEST_F(Console, KeysGiveTheirCharacterOrZeroThenTheScanCode) {
   for (const Case& c : cases) {
     ClearKeys();
     PushKeys({c.key, KeyOf('z')});
-    for (uint8_t code : c.codes) EXPECT_EQ(ReadKeyCode(), code) << c.name;
+    for (uint8_t code : c.codes)
+      EXPECT_EQ(ReadKeyCode(), code) << c.name;
     EXPECT_EQ(ReadKeyCode(), 'z') << c.name << ": a code too many";
   }
 }
@@ -329,7 +339,7 @@ TEST_F(Console, ThePendingScanCodeCountsAsAWaitingKey) {
 }
 
 TEST_F(Console, KeyWaitingLeavesTheKeyAndNeverWaits) {
-  EXPECT_FALSE(KeyWaiting());  // a wait would throw KeyboardStarved
+  EXPECT_FALSE(KeyWaiting()); // a wait would throw KeyboardStarved
   PushKey(KeyOf('x'));
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
@@ -340,7 +350,8 @@ TEST_F(Console, KeyWaitingLeavesTheKeyAndNeverWaits) {
 TEST_F(Console, DrainingWithKeyWaitingReadsEveryCode) {
   PushKeys({KeyOf('1'), kbF10, kbCtrlBreak, kbAltH});
   std::vector<uint8_t> codes;
-  while (KeyWaiting()) codes.push_back(ReadKeyCode());
+  while (KeyWaiting())
+    codes.push_back(ReadKeyCode());
   EXPECT_EQ(codes, (std::vector<uint8_t>{'1', 0, 0x44, 3, 0, 0x23}));
 }
 
@@ -363,4 +374,4 @@ TEST_F(Console, AReadWithNoKeyLeftEndsTheTest) {
   EXPECT_THROW(ReadKeyCode(), KeyboardStarved);
 }
 
-}  // namespace
+} // namespace

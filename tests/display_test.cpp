@@ -20,7 +20,8 @@ using PopupTesting::TextOf;
 
 Real ValueOf(const char* text, bool negative = false) {
   int length = 0;
-  while (text[length] != '\0') ++length;
+  while (text[length] != '\0')
+    ++length;
   Real value = RealFromDecimal(text, length);
   return negative ? Negate(value) : value;
 }
@@ -32,13 +33,15 @@ void SetResult(Real value) {
 }
 
 std::string InteriorRow(int row) {
-  std::string text = TextOf(InteriorLeft, InteriorTop + row - 1, InteriorRight, InteriorTop + row - 1);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::string text =
+      TextOf(InteriorLeft, InteriorTop + row - 1, InteriorRight, InteriorTop + row - 1);
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
   return text;
 }
 
 class Display : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ResetMachine();
     InitConsole();
@@ -47,7 +50,8 @@ class Display : public ::testing::Test {
     TargetRegister = ' ';
     AngleFactor = DegreesFactor;
     // The status row as the frame leaves it: its cells Blue on Cyan, empty.
-    for (int column = InteriorLeft; column <= InteriorRight; ++column) SetCell(column, StatusRow, ' ', 0x31);
+    for (int column = InteriorLeft; column <= InteriorRight; ++column)
+      SetCell(column, StatusRow, ' ', 0x31);
     SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
     SetBackground(Black);
     SetTextColour(LightGray);
@@ -67,14 +71,16 @@ TEST_F(Display, StatusRowNamesEachModeAndShowsZInBlueOnCyan) {
   struct {
     Real Factor;
     const char* Name;
-  } const cases[] = {{RealOne, "RADIANS "}, {DegreesFactor, "DEGREES "}, {GradiansFactor, "GRADIANS"}};
+  } const cases[] = {
+      {RealOne, "RADIANS "}, {DegreesFactor, "DEGREES "}, {GradiansFactor, "GRADIANS"}};
   RegisterOf('Z') = ValueOf("2.5", true);
   for (const auto& c : cases) {
     AngleFactor = c.Factor;
     ShowStatusRows();
     EXPECT_EQ(TextOf(ModeCellColumn, StatusRow, ModeCellColumn + 7, StatusRow), c.Name);
     EXPECT_EQ(TextOf(ZCellColumn, StatusRow, InteriorRight, StatusRow), "-2.5000000000E+00");
-    EXPECT_EQ(ColoursOf(InteriorLeft, StatusRow, InteriorRight, StatusRow), std::string(InteriorWidth, 'b'));
+    EXPECT_EQ(ColoursOf(InteriorLeft, StatusRow, InteriorRight, StatusRow),
+              std::string(InteriorWidth, 'b'));
   }
   // Nothing else of the row is written.
   EXPECT_EQ(TextOf(InteriorLeft, StatusRow, ModeCellColumn - 1, StatusRow), std::string(8, ' '));
@@ -103,7 +109,7 @@ TEST_F(Display, StatusRowPutsTheCursorBackCountedInTheWindowOfTheCall) {
   EXPECT_EQ(CursorColumn(), InteriorWidth);
   EXPECT_EQ(CursorRow(), 3);
   EXPECT_EQ(CursorShapeWord(), UnderlineCursor);
-  EXPECT_EQ(AttributeInForce(), 0x07);  // LightGray on Black, in the interior
+  EXPECT_EQ(AttributeInForce(), 0x07); // LightGray on Black, in the interior
 }
 
 TEST_F(Display, ResultGoesToZAndTheTargetAndIsWrittenInBothForms) {
@@ -158,4 +164,4 @@ TEST_F(Display, ACodeWithoutAMessageShowsTheNumberRowAlone) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,8 @@ Real OutcomeValue;
 // arithmetic's run-time errors 205 to 207 into errors 13 to 15.
 void Evaluate(const char* line) {
   int length = static_cast<int>(std::strlen(line));
-  while (length > 0 && line[length - 1] == ' ') --length;
+  while (length > 0 && line[length - 1] == ' ')
+    --length;
   ExpressionText.Assign(line, length);
   TargetRegister = ' ';
   ErrorCode = 0;
@@ -44,7 +45,8 @@ void Evaluate(const char* line) {
   FaultTrapInForce = &trap;
   if (ArmFaultTrap(trap)) {
     FaultTrapInForce = nullptr;
-    ErrorCode = IsFloatingPointRunError(RunErrorCode) ? ErrorCodeOfRunError(RunErrorCode) : RunErrorCode;
+    ErrorCode =
+        IsFloatingPointRunError(RunErrorCode) ? ErrorCodeOfRunError(RunErrorCode) : RunErrorCode;
     RunErrorCode = 0;
   } else {
     PrepareExpression();
@@ -61,7 +63,7 @@ void Evaluate(const char* line) {
 }
 
 class EngineTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ClearRegisters();
     ComputeRangeLimit();
@@ -74,7 +76,7 @@ class EngineTest : public ::testing::Test {
 struct LineCase {
   const char* Line;
   uint16_t Error;
-  const char* Expected;  // the value, compared to 11 significant digits
+  const char* Expected; // the value, compared to 11 significant digits
 };
 
 void CheckLines(const LineCase* cases, int count) {
@@ -83,31 +85,66 @@ void CheckLines(const LineCase* cases, int count) {
     Evaluate(c.Line);
     EXPECT_EQ(OutcomeError, c.Error) << "line '" << c.Line << "'";
     if (c.Error == NoError && OutcomeError == NoError) {
-      EXPECT_EQ(Scientific(OutcomeValue), Scientific(Value(c.Expected))) << "line '" << c.Line << "'";
+      EXPECT_EQ(Scientific(OutcomeValue), Scientific(Value(c.Expected)))
+          << "line '" << c.Line << "'";
     }
   }
 }
 
-template <int N> void CheckLines(const LineCase (&cases)[N]) { CheckLines(cases, N); }
+template <int N> void CheckLines(const LineCase (&cases)[N]) {
+  CheckLines(cases, N);
+}
 
 TEST_F(EngineTest, PreparationOfNumbersBlanksAndPrefixes) {
   const LineCase cases[] = {
-      {"  2 + 3 ", NoError, "5"},  {"1 2", NoError, "12"},   {".5", NoError, "0.5"},
-      {"007", NoError, "7"},       {"5.", 21, ""},           {".", 21, ""},
-      {"1.2.3", 21, ""},           {"1..5", 21, ""},         {"Z=5", 16, ""},
-      {"A=", 16, ""},              {"5=3", 16, ""},          {"A==5", 16, ""},
-      {"1E5", NoError, "0"},       {"2(3)", NoError, "6"},   {"(2)(3)", NoError, "6"},
-      {"(2)3", NoError, "6"},      {"-5", NoError, "-5"},    {"5--3", NoError, "8"},
-      {"5*-3", NoError, "-15"},    {"-(2+3)", NoError, "-5"}, {"-SIN(X)", NoError, "0"},
-      {"5/-3", 20, ""},            {"--5", 20, ""},          {"+5", 20, ""},
-      {"5+", 20, ""},              {"5*/3", 20, ""},         {"(+5)", 20, ""},
-      {"(5+)", 20, ""},            {"()", 20, ""},           {"SIN()", 20, ""},
-      {"5*-", 20, ""},             {"(5*-)", 20, ""},        {"(5", 1, ""},
-      {"5)", 1, ""},               {")(", 1, ""},            {"(5))", 1, ""},
-      {"SIN(5", 1, ""},            {"SIN5", 16, ""},         {"SIN", 16, ""},
-      {"LOG10(5)", 16, ""},        {"LN(1)", NoError, "0"},  {"ARCTAN(1)", NoError, "45"},
-      {"5,3", 16, ""},             {"5!", 16, ""},           {"5%", 16, ""},
-      {"$5", 16, ""},              {"PI", NoError, "0"},     {"ARCSINH(1)", NoError, "0"},
+      {"  2 + 3 ", NoError, "5"},
+      {"1 2", NoError, "12"},
+      {".5", NoError, "0.5"},
+      {"007", NoError, "7"},
+      {"5.", 21, ""},
+      {".", 21, ""},
+      {"1.2.3", 21, ""},
+      {"1..5", 21, ""},
+      {"Z=5", 16, ""},
+      {"A=", 16, ""},
+      {"5=3", 16, ""},
+      {"A==5", 16, ""},
+      {"1E5", NoError, "0"},
+      {"2(3)", NoError, "6"},
+      {"(2)(3)", NoError, "6"},
+      {"(2)3", NoError, "6"},
+      {"-5", NoError, "-5"},
+      {"5--3", NoError, "8"},
+      {"5*-3", NoError, "-15"},
+      {"-(2+3)", NoError, "-5"},
+      {"-SIN(X)", NoError, "0"},
+      {"5/-3", 20, ""},
+      {"--5", 20, ""},
+      {"+5", 20, ""},
+      {"5+", 20, ""},
+      {"5*/3", 20, ""},
+      {"(+5)", 20, ""},
+      {"(5+)", 20, ""},
+      {"()", 20, ""},
+      {"SIN()", 20, ""},
+      {"5*-", 20, ""},
+      {"(5*-)", 20, ""},
+      {"(5", 1, ""},
+      {"5)", 1, ""},
+      {")(", 1, ""},
+      {"(5))", 1, ""},
+      {"SIN(5", 1, ""},
+      {"SIN5", 16, ""},
+      {"SIN", 16, ""},
+      {"LOG10(5)", 16, ""},
+      {"LN(1)", NoError, "0"},
+      {"ARCTAN(1)", NoError, "45"},
+      {"5,3", 16, ""},
+      {"5!", 16, ""},
+      {"5%", 16, ""},
+      {"$5", 16, ""},
+      {"PI", NoError, "0"},
+      {"ARCSINH(1)", NoError, "0"},
   };
   CheckLines(cases);
 }
@@ -115,10 +152,10 @@ TEST_F(EngineTest, PreparationOfNumbersBlanksAndPrefixes) {
 // The steps run in their order, so a line shows the first rule it breaks.
 TEST_F(EngineTest, FirstBrokenRuleDecidesTheError) {
   const LineCase cases[] = {
-      {"1..2+(", 21, ""}, {"(5+", 1, ""},  {"5+=", 16, ""},     {"5+", 20, ""},
-      {"(5+=", 1, ""},    {"=+5", 16, ""}, {"SIN+5", 16, ""},   {"(SIN+5", 1, ""},
-      {"SIN(5)+", 20, ""}, {"LN(", 1, ""}, {"((1..2", 21, ""},
-      {"5..1{", 21, ""},  {"({", 1, ""},   {"1+{+SINE(2)", 16, ""},
+      {"1..2+(", 21, ""},  {"(5+", 1, ""},          {"5+=", 16, ""},    {"5+", 20, ""},
+      {"(5+=", 1, ""},     {"=+5", 16, ""},         {"SIN+5", 16, ""},  {"(SIN+5", 1, ""},
+      {"SIN(5)+", 20, ""}, {"LN(", 1, ""},          {"((1..2", 21, ""}, {"5..1{", 21, ""},
+      {"({", 1, ""},       {"1+{+SINE(2)", 16, ""},
   };
   CheckLines(cases);
 }
@@ -126,10 +163,10 @@ TEST_F(EngineTest, FirstBrokenRuleDecidesTheError) {
 // Typed characters with the codes of slots never stand for a slot.
 TEST_F(EngineTest, TypedCharactersOutsideTheAlphabetAreUnknown) {
   const LineCase cases[] = {
-      {"{", 16, ""},       {"|", 16, ""},       {"~", 16, ""},     {"}", 16, ""},
-      {"\x82", 16, ""},    {"\t", 16, ""},      {"5\t+1", 16, ""}, {"2|", 16, ""},
-      {"\x7c+1", 16, ""},  {"\xfe", 16, ""},    {"\xff", 16, ""},  {"\x01", 16, ""},
-      {"2*{", 16, ""},     {"SIN({)", 16, ""},  {"\x7b", 16, ""},  {"(\x82", 1, ""},
+      {"{", 16, ""},      {"|", 16, ""},      {"~", 16, ""},     {"}", 16, ""},
+      {"\x82", 16, ""},   {"\t", 16, ""},     {"5\t+1", 16, ""}, {"2|", 16, ""},
+      {"\x7c+1", 16, ""}, {"\xfe", 16, ""},   {"\xff", 16, ""},  {"\x01", 16, ""},
+      {"2*{", 16, ""},    {"SIN({)", 16, ""}, {"\x7b", 16, ""},  {"(\x82", 1, ""},
   };
   CheckLines(cases);
 }
@@ -143,10 +180,10 @@ TEST_F(EngineTest, RegistersInALine) {
   RegisterOf('Q') = Value("7");
   RegisterOf('R') = Value("11");
   const LineCase cases[] = {
-      {"2A", NoError, "6"},       {"AA", NoError, "9"},          {"A.5", NoError, "1.5"},
-      {"SINX", NoError, "900"},   {"SIN X", NoError, "900"},     {"SIN(X)", NoError, "0.5"},
-      {"2SIN(X)", NoError, "1"},  {"N5", NoError, "25"},         {"-N", NoError, "-5"},
-      {"SQR(4)", NoError, "616"}, {"-SIN(X)", NoError, "-0.5"},  {"A(2)", NoError, "6"},
+      {"2A", NoError, "6"},       {"AA", NoError, "9"},         {"A.5", NoError, "1.5"},
+      {"SINX", NoError, "900"},   {"SIN X", NoError, "900"},    {"SIN(X)", NoError, "0.5"},
+      {"2SIN(X)", NoError, "1"},  {"N5", NoError, "25"},        {"-N", NoError, "-5"},
+      {"SQR(4)", NoError, "616"}, {"-SIN(X)", NoError, "-0.5"}, {"A(2)", NoError, "6"},
       {"LOGX", NoError, "0"},
   };
   CheckLines(cases);
@@ -156,18 +193,20 @@ TEST_F(EngineTest, RegistersInALine) {
 // form becomes.
 TEST_F(EngineTest, LongLinesAreEvaluatedInFull) {
   std::string alternating;
-  for (int i = 0; i < 18; ++i) alternating += "2A";
+  for (int i = 0; i < 18; ++i)
+    alternating += "2A";
   alternating += "3B";
   ASSERT_EQ(alternating.size(), 38u);
   const LineCase cases[] = {
       {"ABCDEFGHIJKLMNOPQRSTUVWX", NoError, "30"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXY", NoError, "210"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJK", NoError, "6300"},
-      {alternating.c_str(), NoError, "1030792151040"},  // 4^18 * 3 * 5
+      {alternating.c_str(), NoError, "1030792151040"}, // 4^18 * 3 * 5
       {"C=ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ", NoError, "2100"},
   };
   for (const LineCase& c : cases) {
-    for (char r = 'A'; r <= 'Z'; ++r) RegisterOf(r) = RealOne;
+    for (char r = 'A'; r <= 'Z'; ++r)
+      RegisterOf(r) = RealOne;
     RegisterOf('A') = Value("2");
     RegisterOf('B') = Value("5");
     RegisterOf('K') = Value("3");
@@ -179,7 +218,8 @@ TEST_F(EngineTest, LongLinesAreEvaluatedInFull) {
 
 TEST_F(EngineTest, CodedFormOfTheLongestLineFitsWithItsParentheses) {
   std::string line;
-  for (int i = 0; i < 19; ++i) line += "1A";
+  for (int i = 0; i < 19; ++i)
+    line += "1A";
   ExpressionText.Assign(line.c_str(), static_cast<int>(line.size()));
   TargetRegister = ' ';
   PrepareExpression();
@@ -223,9 +263,11 @@ TEST_F(EngineTest, AnErrorLeavesTheRegisters) {
 }
 
 TEST_F(EngineTest, StartsWithEveryRegisterZero) {
-  for (char r = 'A'; r <= 'Z'; ++r) RegisterOf(r) = RealOne;
+  for (char r = 'A'; r <= 'Z'; ++r)
+    RegisterOf(r) = RealOne;
   ClearRegisters();
-  for (char r = 'A'; r <= 'Z'; ++r) EXPECT_TRUE(IsZero(RegisterOf(r))) << r;
+  for (char r = 'A'; r <= 'Z'; ++r)
+    EXPECT_TRUE(IsZero(RegisterOf(r))) << r;
   Evaluate("Z");
   EXPECT_EQ(OutcomeError, NoError);
   EXPECT_TRUE(IsZero(OutcomeValue));
@@ -234,23 +276,45 @@ TEST_F(EngineTest, StartsWithEveryRegisterZero) {
 TEST_F(EngineTest, EachEvaluationNumbersItsSlotsAfresh) {
   Evaluate("1+2+3+4");
   Evaluate("7");
-  EXPECT_EQ(SlotCounter, FirstSlotCode + 1);  // the literal, then its single-operand group
+  EXPECT_EQ(SlotCounter, FirstSlotCode + 1); // the literal, then its single-operand group
   EXPECT_EQ(Scientific(OutcomeValue), Scientific(Value("7")));
 }
 
 TEST_F(EngineTest, ReductionOrderAndPrecedence) {
   const LineCase cases[] = {
-      {"5", NoError, "5"},          {"((5))", NoError, "5"},       {"2^3^2", NoError, "64"},
-      {"-2^2", NoError, "4"},       {"2^-2", NoError, "0.25"},     {"2+3*4^2", NoError, "50"},
-      {"8/2/2", NoError, "2"},      {"8/2*2", NoError, "8"},       {"2-3-4", NoError, "-5"},
-      {"5/0", 2, ""},               {"0/0", 2, ""},                {"0/5", NoError, "0"},
-      {"0*2", NoError, "0"},        {"7^0", NoError, "1"},         {"0^0", NoError, "0"},
-      {"0^3", NoError, "0"},        {"(-2)^3", NoError, "-8"},     {"2^0.5", NoError, "1.4142135624"},
-      {"0^0.5", 11, ""},            {"(-8)^0.5", 11, ""},          {"(-1)^32765", NoError, "-1"},
-      {"(-1)^32767", 11, ""},       {"(-1)^32766", NoError, "1"},  {"10^40", 15, ""},
-      {"1.05^0.1", 15, ""},         {"0^-1", 2, ""},               {"0^-3", 2, ""},
-      {"2^-1-0^-2", 2, ""},         {"(-2)^-2", NoError, "0.25"},  {"1^100000", NoError, "1"},
-      {"(1+(5/0))", 2, ""},         {"10^40+(5/0)", 2, ""},        {"10^40+5", 15, ""},
+      {"5", NoError, "5"},
+      {"((5))", NoError, "5"},
+      {"2^3^2", NoError, "64"},
+      {"-2^2", NoError, "4"},
+      {"2^-2", NoError, "0.25"},
+      {"2+3*4^2", NoError, "50"},
+      {"8/2/2", NoError, "2"},
+      {"8/2*2", NoError, "8"},
+      {"2-3-4", NoError, "-5"},
+      {"5/0", 2, ""},
+      {"0/0", 2, ""},
+      {"0/5", NoError, "0"},
+      {"0*2", NoError, "0"},
+      {"7^0", NoError, "1"},
+      {"0^0", NoError, "0"},
+      {"0^3", NoError, "0"},
+      {"(-2)^3", NoError, "-8"},
+      {"2^0.5", NoError, "1.4142135624"},
+      {"0^0.5", 11, ""},
+      {"(-8)^0.5", 11, ""},
+      {"(-1)^32765", NoError, "-1"},
+      {"(-1)^32767", 11, ""},
+      {"(-1)^32766", NoError, "1"},
+      {"10^40", 15, ""},
+      {"1.05^0.1", 15, ""},
+      {"0^-1", 2, ""},
+      {"0^-3", 2, ""},
+      {"2^-1-0^-2", 2, ""},
+      {"(-2)^-2", NoError, "0.25"},
+      {"1^100000", NoError, "1"},
+      {"(1+(5/0))", 2, ""},
+      {"10^40+(5/0)", 2, ""},
+      {"10^40+5", 15, ""},
       {"2*SQRT(9)-(1+3)^2", NoError, "-10"},
   };
   CheckLines(cases);
@@ -328,26 +392,42 @@ TEST_F(EngineTest, RepeatedSumOverflowsToError13) {
 
 TEST_F(EngineTest, FunctionsInDegrees) {
   const LineCase cases[] = {
-      {"SIN(30)", NoError, "0.5"},       {"COS(60)", NoError, "0.5"},
-      {"TAN(45)", NoError, "1"},         {"ARCSIN(0.5)", NoError, "30"},
-      {"ARCSIN(-0.5)", NoError, "-30"},  {"ARCSIN(1)", NoError, "90"},
-      {"ARCSIN(-1)", NoError, "-90"},    {"ARCCOS(0)", NoError, "90"},
-      {"ARCCOS(1)", NoError, "0"},       {"ARCCOS(-1)", NoError, "180"},
-      {"ARCCOS(0.5)", NoError, "60"},    {"ARCCOS(-0.5)", NoError, "120"},
-      {"ARCTAN(1)", NoError, "45"},      {"TAN(0)", NoError, "0"},
-      {"LN(0)", 3, ""},                  {"LN(-1)", 3, ""},
-      {"LOG(0)", 5, ""},                 {"LOG(-2)", 5, ""},
-      {"LOG(1000)", NoError, "3"},       {"LN(1)", NoError, "0"},
-      {"SQRT(0)", NoError, "0"},         {"SQRT(-4)", 15, ""},
-      {"ARCSIN(1.001)", 7, ""},          {"ARCCOS(-2)", 8, ""},
+      {"SIN(30)", NoError, "0.5"},
+      {"COS(60)", NoError, "0.5"},
+      {"TAN(45)", NoError, "1"},
+      {"ARCSIN(0.5)", NoError, "30"},
+      {"ARCSIN(-0.5)", NoError, "-30"},
+      {"ARCSIN(1)", NoError, "90"},
+      {"ARCSIN(-1)", NoError, "-90"},
+      {"ARCCOS(0)", NoError, "90"},
+      {"ARCCOS(1)", NoError, "0"},
+      {"ARCCOS(-1)", NoError, "180"},
+      {"ARCCOS(0.5)", NoError, "60"},
+      {"ARCCOS(-0.5)", NoError, "120"},
+      {"ARCTAN(1)", NoError, "45"},
+      {"TAN(0)", NoError, "0"},
+      {"LN(0)", 3, ""},
+      {"LN(-1)", 3, ""},
+      {"LOG(0)", 5, ""},
+      {"LOG(-2)", 5, ""},
+      {"LOG(1000)", NoError, "3"},
+      {"LN(1)", NoError, "0"},
+      {"SQRT(0)", NoError, "0"},
+      {"SQRT(-4)", 15, ""},
+      {"ARCSIN(1.001)", 7, ""},
+      {"ARCCOS(-2)", 8, ""},
       {"EXP(80)", NoError, "55406223843935100525711733958316613"},
       {"EXP(-80)", NoError, "0.00000000000000000000000000000000001804851387845"},
-      {"EXP(80.5)", 15, ""},             {"EXP(-81)", 15, ""},
-      {"SQRT(SQRT(16))", NoError, "2"},  {"LN(EXP(2))", NoError, "2"},
-      {"-SIN(30)", NoError, "-0.5"},     {"ARCTAN(1)+(SIN(30))", NoError, "45.5"},
+      {"EXP(80.5)", 15, ""},
+      {"EXP(-81)", 15, ""},
+      {"SQRT(SQRT(16))", NoError, "2"},
+      {"LN(EXP(2))", NoError, "2"},
+      {"-SIN(30)", NoError, "-0.5"},
+      {"ARCTAN(1)+(SIN(30))", NoError, "45.5"},
       {"ARCSIN(1)*-COS(0)", NoError, "-90"},
       {"SIN(30)COS(60)", NoError, "0.25"},
-      {"LN(1/0)", 2, ""},                {"SQRT(-4)+LN(0)", 15, ""},
+      {"LN(1/0)", 2, ""},
+      {"SQRT(-4)+LN(0)", 15, ""},
   };
   CheckLines(cases);
 }
@@ -361,14 +441,18 @@ TEST_F(EngineTest, TangentNearItsPoleIsLargeNotAnError) {
 TEST_F(EngineTest, FunctionsInGradiansAndRadians) {
   AngleFactor = GradiansFactor;
   const LineCase gradians[] = {
-      {"SIN(100)", NoError, "1"}, {"ARCCOS(0)", NoError, "100"}, {"TAN(0)", NoError, "0"},
+      {"SIN(100)", NoError, "1"},
+      {"ARCCOS(0)", NoError, "100"},
+      {"TAN(0)", NoError, "0"},
       {"ARCTAN(1)", NoError, "50"},
   };
   CheckLines(gradians);
   AngleFactor = RealOne;
   const LineCase radians[] = {
-      {"ARCCOS(-1)", NoError, "3.1415926536"}, {"TAN(0)", NoError, "0"},
-      {"ARCSIN(1)*2", NoError, "3.1415926536"}, {"COS(0)", NoError, "1"},
+      {"ARCCOS(-1)", NoError, "3.1415926536"},
+      {"TAN(0)", NoError, "0"},
+      {"ARCSIN(1)*2", NoError, "3.1415926536"},
+      {"COS(0)", NoError, "1"},
   };
   CheckLines(radians);
 }
@@ -380,9 +464,9 @@ TEST(SumExceedsLimitTest, DecidesWithoutTheSumWhileBothLieWithin) {
     bool Expected;
   };
   const Case cases[] = {
-      {"6", "5", true},    {"-6", "-5", true},  {"6", "-5", false}, {"-6", "5", false},
-      {"5", "5", false},   {"0", "9", false},   {"9", "0", false},  {"12", "-5", false},
-      {"12", "1", true},   {"-12", "-5", false}, {"-5", "-12", false}, {"10", "0", false},
+      {"6", "5", true},  {"-6", "-5", true},   {"6", "-5", false},   {"-6", "5", false},
+      {"5", "5", false}, {"0", "9", false},    {"9", "0", false},    {"12", "-5", false},
+      {"12", "1", true}, {"-12", "-5", false}, {"-5", "-12", false}, {"10", "0", false},
       {"0", "11", true},
   };
   for (const Case& c : cases)
@@ -415,7 +499,8 @@ TEST(ErrorMessageTest, MessagesOfTheTable) {
 // run-time error 204 instead of reading outside the slot table.
 uint16_t ReduceCoded(const std::string& coded, uint16_t slotsTaken) {
   ResetSlots();
-  for (uint16_t k = 0; k < slotsTaken; ++k) SlotValue(NewSlot()) = RealOne;
+  for (uint16_t k = 0; k < slotsTaken; ++k)
+    SlotValue(NewSlot()) = RealOne;
   WorkString.Assign(coded.data(), static_cast<int>(coded.size()));
   ErrorCode = 0;
   RunErrorCode = 0;
@@ -438,14 +523,15 @@ TEST(MalformedCodedStringTest, EndsWithRunError204) {
   ComputeRangeLimit();
   AngleFactor = DegreesFactor;
   const char* cases[] = {
-      "(\x7c+)",  "(+\x7c)",       "(\x7c\x7d)",   "()",          "(N)",       "(\x7cN)",
-      "(\x7e)",   "(\x7c*\x7e)",   "(\x7c",        "\x7c)",       "",          "(X)",
-      "(\x7c^)",  "(\x01)",        "(\xff)",       "((\x7c)",     "(\x7c))",   "SIN\x7c",
-      "(N^\x7c)", "(\x7c/\x7d*)",  "(SIN(\x7c)",   "\x7c\x7d",    "(\x7c-)-)", "(\x7b)",
+      "(\x7c+)",  "(+\x7c)",      "(\x7c\x7d)", "()",       "(N)",       "(\x7cN)",
+      "(\x7e)",   "(\x7c*\x7e)",  "(\x7c",      "\x7c)",    "",          "(X)",
+      "(\x7c^)",  "(\x01)",       "(\xff)",     "((\x7c)",  "(\x7c))",   "SIN\x7c",
+      "(N^\x7c)", "(\x7c/\x7d*)", "(SIN(\x7c)", "\x7c\x7d", "(\x7c-)-)", "(\x7b)",
   };
-  for (const char* c : cases) EXPECT_EQ(ReduceCoded(c, 2), RunErrorMalformedExpression) << c;
+  for (const char* c : cases)
+    EXPECT_EQ(ReduceCoded(c, 2), RunErrorMalformedExpression) << c;
   EXPECT_EQ(ReduceCoded("(\x7c)", 0), RunErrorMalformedExpression);
-  EXPECT_EQ(ReduceCoded("\x7b", 0), RunErrorMalformedExpression);  // no slot taken at all
+  EXPECT_EQ(ReduceCoded("\x7b", 0), RunErrorMalformedExpression); // no slot taken at all
   EXPECT_EQ(ReduceCoded("(\x7c+\x7d)", 2), NoError);
 }
 
@@ -457,4 +543,4 @@ TEST(MalformedCodedStringTest, NoSlotBeyondTheLast) {
   EXPECT_EQ(SlotCounter, LastSlotCode);
 }
 
-}  // namespace
+} // namespace

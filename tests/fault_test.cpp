@@ -23,11 +23,11 @@ using SimPc::kbUp;
 constexpr Real MostNegative = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 
 // The interior after the fatal lines, in a window cleared first.
-const std::string FatalInterior =
-    Join({"A fatal error has occurred.", "Please report to Halvorn", "", "", "", "", "", "", "", ""});
+const std::string FatalInterior = Join(
+    {"A fatal error has occurred.", "Please report to Halvorn", "", "", "", "", "", "", "", ""});
 
 class Fault : public PopupTest {
- protected:
+protected:
   void SetUp() override {
     PopupTest::SetUp();
     RegisterOf('Z') = MostNegative;
@@ -40,7 +40,7 @@ class Fault : public PopupTest {
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_EQ(RunErrorCode, 0);
     EXPECT_FALSE(KeyWaiting());
-    MoveCursor(80, 25);  // the console window is the whole screen
+    MoveCursor(80, 25); // the console window is the whole screen
     EXPECT_EQ(SimPc::CursorPosition().Column, 80);
     EXPECT_EQ(SimPc::CursorPosition().Row, 25);
   }
@@ -78,12 +78,13 @@ TEST_F(Fault, TheReenteredPopupKeepsTheModeButNotTheHistory) {
   ASSERT_EQ(snaps.size(), 1u);
   EXPECT_EQ(TextOf(47, 15, 54, 15), "RADIANS ");
   EXPECT_EQ(AngleFactor, RealOne);
-  EXPECT_EQ(snaps[0].Field, "");  // UP-ARROW recalls the empty history
+  EXPECT_EQ(snaps[0].Field, ""); // UP-ARROW recalls the empty history
   ExpectClosedCleanly();
 }
 
 TEST_F(Fault, TwoFaultsInARowEachShowTheirError) {
-  auto snaps = RunPopup(KeyScript() << "z+z" << kbEnter << "2" << kbEnter << "m+m" << kbEnter << Snap << kbEsc);
+  auto snaps = RunPopup(KeyScript()
+                        << "z+z" << kbEnter << "2" << kbEnter << "m+m" << kbEnter << Snap << kbEsc);
   ASSERT_EQ(snaps.size(), 1u);
   // Eleven rows: the first scrolled away.
   EXPECT_EQ(Join(snaps[0].Interior), Join({
@@ -131,7 +132,8 @@ TEST_F(Fault, AThousandFaultsInOnePopupDoNotGrowTheStack) {
   ASSERT_EQ(depths.size(), static_cast<size_t>(Faults + 1));
   // The first read is the fresh pop-up's; every read after a fault comes from a
   // re-entered pop-up at one and the same depth.
-  for (int i = 2; i <= Faults; ++i) ASSERT_EQ(depths[i], depths[1]) << "after fault " << i;
+  for (int i = 2; i <= Faults; ++i)
+    ASSERT_EQ(depths[i], depths[1]) << "after fault " << i;
   EXPECT_EQ(InteriorRows()[8], "  FLOATING POINT OVERFLOW");
   EXPECT_EQ(InteriorRows()[9], ">");
   ExpectClosedCleanly();
@@ -225,4 +227,4 @@ TEST_F(Fault, TheFatalPathClearsTheWindowInForceAndWritesFromItsUpperLeft) {
   ExpectClosedCleanly();
 }
 
-}  // namespace
+} // namespace

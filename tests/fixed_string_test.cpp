@@ -7,7 +7,9 @@
 
 namespace {
 
-template <int N> std::string Text(const FixedString<N>& s) { return std::string(s.Chars, s.Length); }
+template <int N> std::string Text(const FixedString<N>& s) {
+  return std::string(s.Chars, s.Length);
+}
 
 TEST(FixedString, InsertAtCapacityDropsTheLastCharacter) {
   FixedString<4> s;
@@ -45,4 +47,4 @@ TEST(FixedString, DeleteAndFindCountFromOne) {
   EXPECT_EQ(s.Find('x'), 0);
 }
 
-}  // namespace
+} // namespace

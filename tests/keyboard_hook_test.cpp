@@ -15,7 +15,8 @@ namespace {
 using namespace SimPc;
 
 std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.back() == ' ')
+    s.pop_back();
   return s;
 }
 
@@ -23,10 +24,11 @@ std::string Trimmed(std::string s) {
 void DrawProgramScreen() {
   std::vector<std::string> rows;
   for (int row = 1; row <= 25; ++row)
-    rows.push_back("Editor line " + std::to_string(row) + std::string(60, static_cast<char>('a' + row % 26)));
+    rows.push_back("Editor line " + std::to_string(row) +
+                   std::string(60, static_cast<char>('a' + row % 26)));
   FillScreen(rows, 0x1E);
   Registers r{};
-  r.ax = 0x0200;  // cursor to column 11, row 6
+  r.ax = 0x0200; // cursor to column 11, row 6
   r.dx = 0x050A;
   RaiseInterrupt(0x10, r);
   r = {};
@@ -43,8 +45,16 @@ struct KeyRead {
 // Reads one key through INT 16h with distinctive values in every register.
 KeyRead ReadKey(uint8_t function) {
   KeyRead read;
-  read.Before = {static_cast<uint16_t>(function << 8), 0x1111, 0x2222, 0x3333, 0x4444, 0x5555,
-                 0x6666, 0x7777, 0x8888, static_cast<uint16_t>(InterruptFlag | CarryFlag)};
+  read.Before = {static_cast<uint16_t>(function << 8),
+                 0x1111,
+                 0x2222,
+                 0x3333,
+                 0x4444,
+                 0x5555,
+                 0x6666,
+                 0x7777,
+                 0x8888,
+                 static_cast<uint16_t>(InterruptFlag | CarryFlag)};
   read.After = read.Before;
   RaiseInterrupt(KeyboardInterrupt, read.After);
   return read;
@@ -63,7 +73,7 @@ void ExpectOnlyAxChanged(const KeyRead& read) {
 }
 
 class ResidentTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ResetMachine();
     ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
@@ -106,7 +116,8 @@ TEST_F(ResidentTest, TheCalculatorIsOnTheScreenWhileItReadsKeys) {
   std::vector<std::string> seen;
   OnKeyboardStarved([&] {
     if (seen.empty()) {
-      for (int row = 1; row <= 16; ++row) seen.push_back(Trimmed(ScreenRow(row)).substr(37));
+      for (int row = 1; row <= 16; ++row)
+        seen.push_back(Trimmed(ScreenRow(row)).substr(37));
       PushKey(kbEsc);
     }
   });
@@ -125,7 +136,7 @@ TEST_F(ResidentTest, TheCalculatorIsOnTheScreenWhileItReadsKeys) {
 TEST_F(ResidentTest, CursorParkedBelowTheScreenGoesBackThere) {
   Registers park{};
   park.ax = 0x0200;
-  park.dx = 0x1900;  // row 26: the way many programs hide the cursor
+  park.dx = 0x1900; // row 26: the way many programs hide the cursor
   RaiseInterrupt(0x10, park);
   PushKeys({kbAltC});
   PushText("1\r");
@@ -160,7 +171,7 @@ TEST_F(ResidentTest, KeyTestSeesTheWaitingKeyAndLeavesItThere) {
   });
   EXPECT_EQ(test.After.ax, kbAltC);
   EXPECT_EQ(test.After.flags & ZeroFlag, 0);
-  EXPECT_EQ(test.After.flags & InterruptFlag, InterruptFlag);  // the caller's own
+  EXPECT_EQ(test.After.flags & InterruptFlag, InterruptFlag); // the caller's own
   EXPECT_EQ(KeysInBuffer(), 1);
   EXPECT_EQ(ScreenWords(), before);
 
@@ -258,11 +269,13 @@ TEST_F(ResidentTest, OverflowInsideThePopupShowsScrewedAndTheProgramGoesOn) {
   PushText("b=6" + std::string(34, '0') + "\r");
   PushText("-b\r");
   // Z doubles with every line; the twelfth sum leaves the range of Real.
-  for (int i = 0; i < 12; ++i) PushText("z+z\r");
+  for (int i = 0; i < 12; ++i)
+    PushText("z+z\r");
   std::vector<std::string> seen;
   OnKeyboardStarved([&] {
     if (seen.empty()) {
-      for (int row = 4; row <= 13; ++row) seen.push_back(Trimmed(ScreenRow(row).substr(38, 41)));
+      for (int row = 4; row <= 13; ++row)
+        seen.push_back(Trimmed(ScreenRow(row).substr(38, 41)));
       PushKey(kbEsc);
     }
   });
@@ -285,4 +298,4 @@ TEST_F(ResidentTest, OverflowInsideThePopupShowsScrewedAndTheProgramGoesOn) {
   EXPECT_FALSE(PopupActive);
 }
 
-}  // namespace
+} // namespace

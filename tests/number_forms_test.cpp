@@ -113,7 +113,8 @@ TEST(NumberForms, FixedFormRoundsAtTheDecimalOrTheEleventhDigit) {
       {"170141183460314489226776631181521715200", 11,
        "170141183460000000000000000000000000000.00000000000"},
   };
-  for (const FixedCase& c : cases) EXPECT_EQ(Fixed(ValueOf(c.value), c.decimals), c.fixed) << c.value;
+  for (const FixedCase& c : cases)
+    EXPECT_EQ(Fixed(ValueOf(c.value), c.decimals), c.fixed) << c.value;
 }
 
 TEST(NumberForms, ScientificFormSpansTheWholeRange) {
@@ -129,4 +130,4 @@ TEST(NumberForms, ScientificFormSpansTheWholeRange) {
   EXPECT_EQ(Scientific(GradiansFactor), " 6.3661977237E+01");
 }
 
-}  // namespace
+} // namespace

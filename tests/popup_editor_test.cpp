@@ -26,7 +26,8 @@ using SimPc::kbUp;
 
 KeyScript Repeat(uint16_t key, int count) {
   KeyScript script;
-  for (int i = 0; i < count; ++i) script << key;
+  for (int i = 0; i < count; ++i)
+    script << key;
   return script;
 }
 
@@ -35,19 +36,25 @@ KeyScript operator+(KeyScript a, const KeyScript& b) {
   return a;
 }
 
-KeyScript Keys(const std::string& text) { return KeyScript() << text; }
-KeyScript Key(uint16_t key) { return KeyScript() << key; }
+KeyScript Keys(const std::string& text) {
+  return KeyScript() << text;
+}
+KeyScript Key(uint16_t key) {
+  return KeyScript() << key;
+}
 
 struct EditCase {
   const char* Name;
   KeyScript Script;
-  std::string Field;  // characters 1 to 38 of InputLine, trailing blanks cut
+  std::string Field; // characters 1 to 38 of InputLine, trailing blanks cut
   int CursorPos;
   bool InsertMode;
   uint16_t Shape;
 };
 
-std::string Times(char c, int count) { return std::string(count, c); }
+std::string Times(char c, int count) {
+  return std::string(count, c);
+}
 
 TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
   const EditCase cases[] = {
@@ -58,8 +65,9 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
        "Xbc", 2, false, UnderlineCursor},
       {"insert puts characters before the cursor",
        Keys("abc") + Key(kbHome) + Key(kbIns) + Keys("XY"), "XYabc", 3, true, BlockCursor},
-      {"INSERT twice is overwrite again", Key(kbIns) + Key(kbIns) + Keys("ab") + Key(kbHome) + Keys("X"),
-       "Xb", 2, false, UnderlineCursor},
+      {"INSERT twice is overwrite again",
+       Key(kbIns) + Key(kbIns) + Keys("ab") + Key(kbHome) + Keys("X"), "Xb", 2, false,
+       UnderlineCursor},
       {"insert while the last character stands at 36",
        Keys(Times('a', 36)) + Key(kbHome) + Key(kbIns) + Keys("Y"), "Y" + Times('a', 36), 2, true,
        BlockCursor},
@@ -67,27 +75,27 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
        Keys(Times('a', 37)) + Key(kbHome) + Key(kbIns) + Keys("Y"), "Y" + Times('a', 36), 2, false,
        UnderlineCursor},
       {"insert at position 38 leaves the cursor at 39",
-       Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X"), "ab" + Times(' ', 35) + "X", 39, true,
-       BlockCursor},
+       Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X"), "ab" + Times(' ', 35) + "X", 39,
+       true, BlockCursor},
       {"at 39 BS, DEL and characters do nothing",
        Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbBackspace) + Key(kbDel) +
            Keys("Y"),
        "ab" + Times(' ', 35) + "X", 39, true, BlockCursor},
       {"LEFT-ARROW brings the cursor back from 39",
-       Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbLeft), "ab" + Times(' ', 35) + "X",
-       38, true, BlockCursor},
-      {"BS deletes the character left of the cursor", Keys("abc") + Key(kbLeft) + Key(kbBackspace), "ac", 2,
-       false, UnderlineCursor},
+       Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbLeft),
+       "ab" + Times(' ', 35) + "X", 38, true, BlockCursor},
+      {"BS deletes the character left of the cursor", Keys("abc") + Key(kbLeft) + Key(kbBackspace),
+       "ac", 2, false, UnderlineCursor},
       {"BS at position 1 does nothing", Keys("ab") + Key(kbHome) + Key(kbBackspace), "ab", 1, false,
        UnderlineCursor},
-      {"BS in insert mode shows the block cursor", Keys("abc") + Key(kbIns) + Key(kbBackspace), "ab", 3, true,
-       BlockCursor},
-      {"DEL deletes the character under the cursor", Keys("abc") + Key(kbHome) + Key(kbDel), "bc", 1, false,
-       UnderlineCursor},
+      {"BS in insert mode shows the block cursor", Keys("abc") + Key(kbIns) + Key(kbBackspace),
+       "ab", 3, true, BlockCursor},
+      {"DEL deletes the character under the cursor", Keys("abc") + Key(kbHome) + Key(kbDel), "bc",
+       1, false, UnderlineCursor},
       {"DEL behind the last character does nothing", Keys("abc") + Key(kbDel), "abc", 4, false,
        UnderlineCursor},
-      {"DEL pulls the rest of the line left", Keys("a b c") + Key(kbHome) + Key(kbRight) + Key(kbDel),
-       "ab c", 2, false, UnderlineCursor},
+      {"DEL pulls the rest of the line left",
+       Keys("a b c") + Key(kbHome) + Key(kbRight) + Key(kbDel), "ab c", 2, false, UnderlineCursor},
       {"LEFT-ARROW stops at 1", Keys("ab") + Repeat(kbLeft, 5), "ab", 1, false, UnderlineCursor},
       {"RIGHT-ARROW stops at 38", Repeat(kbRight, 50), "", 38, false, UnderlineCursor},
       {"the grey arrow keys act like the others", Keys("ab") + Key(kbGreyLeft), "ab", 2, false,
@@ -95,15 +103,17 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
       {"HOME goes to position 1", Keys("abc") + Key(kbHome), "abc", 1, false, UnderlineCursor},
       {"END on a blank line goes to position 1", Repeat(kbRight, 5) + Key(kbEnd), "", 1, false,
        UnderlineCursor},
-      {"END goes behind the last character", Keys("12+3") + Key(kbHome) + Key(kbEnd), "12+3", 5, false,
-       UnderlineCursor},
+      {"END goes behind the last character", Keys("12+3") + Key(kbHome) + Key(kbEnd), "12+3", 5,
+       false, UnderlineCursor},
       {"END behind a character at 38 goes to 39",
        Keys("a") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbHome) + Key(kbEnd),
        "a" + Times(' ', 36) + "X", 39, true, BlockCursor},
       {"INSERT shows the block cursor", Key(kbIns), "", 1, true, BlockCursor},
-      {"other extended keys do nothing", Keys("ab") + Key(kbF1) + Key(SimPc::kbPgUp) + Key(SimPc::kbDown),
-       "ab", 3, false, UnderlineCursor},
-      {"control characters are typed like any other", Keys("\t1"), "\t1", 3, false, UnderlineCursor},
+      {"other extended keys do nothing",
+       Keys("ab") + Key(kbF1) + Key(SimPc::kbPgUp) + Key(SimPc::kbDown), "ab", 3, false,
+       UnderlineCursor},
+      {"control characters are typed like any other", Keys("\t1"), "\t1", 3, false,
+       UnderlineCursor},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -118,8 +128,10 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
     // The field on the screen shows the line, the cursor stands on CursorPos.
     std::string shown = TextOf(41, 4, 78, 4);
     std::string expected;
-    for (char ch : c.Field) expected += Utf8Of(ch);
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    for (char ch : c.Field)
+      expected += Utf8Of(ch);
+    while (!shown.empty() && shown.back() == ' ')
+      shown.pop_back();
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(s.Cursor.Column, 40 + c.CursorPos);
     EXPECT_EQ(s.Cursor.Row, 4);
@@ -131,8 +143,8 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
 using PopupEditor = PopupTest;
 
 TEST_F(PopupEditor, UpArrowBringsBackThePreviousLineInOverwriteMode) {
-  auto snaps = RunPopup(KeyScript() << "12+3" << kbEnter << kbIns << "7" << kbUp << Snap << kbUp << Snap
-                                    << kbEsc);
+  auto snaps = RunPopup(KeyScript() << "12+3" << kbEnter << kbIns << "7" << kbUp << Snap << kbUp
+                                    << Snap << kbEsc);
   ASSERT_EQ(snaps.size(), 2u);
   for (const Snapshot& s : snaps) {
     EXPECT_EQ(s.Field, "12+3");
@@ -153,8 +165,8 @@ TEST_F(PopupEditor, UpArrowAsTheFirstKeyRecallsAnEmptyLine) {
 }
 
 TEST_F(PopupEditor, UpArrowAfterAnErrorBringsTheLineBackForCorrection) {
-  auto snaps = RunPopup(KeyScript() << "(1+2" << kbEnter << kbUp << Snap << kbEnd << ")" << kbEnter << Snap
-                                    << kbEsc);
+  auto snaps = RunPopup(KeyScript() << "(1+2" << kbEnter << kbUp << Snap << kbEnd << ")" << kbEnter
+                                    << Snap << kbEsc);
   ASSERT_EQ(snaps.size(), 2u);
   EXPECT_EQ(snaps[0].Field, "(1+2");
   EXPECT_EQ(Join(snaps[1].Interior), Join({
@@ -173,8 +185,8 @@ TEST_F(PopupEditor, UpArrowAfterAnErrorBringsTheLineBackForCorrection) {
 
 TEST_F(PopupEditor, AltMStepsThroughTheAngleModes) {
   RegisterOf('Z') = RealFromInteger(42);
-  auto snaps = RunPopup(KeyScript() << kbIns << "ab" << kbLeft << kbAltM << Snap << kbAltM << Snap << kbAltM
-                                    << Snap << kbEsc);
+  auto snaps = RunPopup(KeyScript() << kbIns << "ab" << kbLeft << kbAltM << Snap << kbAltM << Snap
+                                    << kbAltM << Snap << kbEsc);
   ASSERT_EQ(snaps.size(), 3u);
   const char* names[] = {"RADIANS ", "GRADIANS", "DEGREES "};
   for (int i = 0; i < 3; ++i) {
@@ -204,7 +216,7 @@ TEST_F(PopupEditor, EnterInTheMiddleOfTheLineTakesTheWholeLine) {
   EXPECT_EQ(snaps[0].Interior[1], ResultRow("5", "5.0000000000E+00"));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -228,7 +240,7 @@ TEST(PopupEditorShapes, TheCursorShowsTheModeAndHidesWhileTheFieldIsRewritten) {
   struct Case {
     const char* Name;
     KeyScript Script;
-    std::vector<uint16_t> Shapes;  // after the first status row and prompt
+    std::vector<uint16_t> Shapes; // after the first status row and prompt
   };
   const Case cases[] = {
       {"overwriting a character changes nothing", Keys("a"), {}},
@@ -236,7 +248,9 @@ TEST(PopupEditorShapes, TheCursorShowsTheModeAndHidesWhileTheFieldIsRewritten) {
       {"an insertion rewrites the field hidden", Key(kbIns) + Keys("a"), {B, H, B}},
       {"BS in overwrite mode", Keys("ab") + Key(kbBackspace), {H, U}},
       {"DEL in insert mode", Keys("ab") + Key(kbHome) + Key(kbIns) + Key(kbDel), {B, H, B}},
-      {"the fall-back to overwrite", Keys(Times('a', 37)) + Key(kbHome) + Key(kbIns) + Keys("b"), {B, U}},
+      {"the fall-back to overwrite",
+       Keys(Times('a', 37)) + Key(kbHome) + Key(kbIns) + Keys("b"),
+       {B, U}},
       {"Alt-M rewrites the status row hidden", Key(kbIns) + Key(kbAltM), {B, H, U}},
       {"the help page hides the cursor", Key(kbIns) + Key(SimPc::kbAltH) + Key(kbEsc), {B, H, U}},
       {"UP-ARROW starts a prompt in overwrite mode", Key(kbIns) + Key(kbUp), {B, U}},
@@ -244,10 +258,10 @@ TEST(PopupEditorShapes, TheCursorShowsTheModeAndHidesWhileTheFieldIsRewritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     PrepareMachine();
-    std::vector<uint16_t> expected = {H, U, U};  // status row, prompt
+    std::vector<uint16_t> expected = {H, U, U}; // status row, prompt
     expected.insert(expected.end(), c.Shapes.begin(), c.Shapes.end());
     EXPECT_EQ(ShapesSetBy(c.Script + Key(kbEsc)), expected);
   }
 }
 
-}  // namespace
+} // namespace

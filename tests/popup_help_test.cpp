@@ -107,8 +107,8 @@ TEST_F(PopupHelp, ThePageCoversTheWholeScreenInItsColours) {
 }
 
 TEST_F(PopupHelp, TheScreenAfterThePageIsTheScreenBeforeIt) {
-  auto snaps = RunPopup(KeyScript() << "1+2" << kbEnter << kbIns << "ab" << kbLeft << Snap << kbAltH << kbEsc
-                                    << Snap << kbEsc);
+  auto snaps = RunPopup(KeyScript() << "1+2" << kbEnter << kbIns << "ab" << kbLeft << Snap << kbAltH
+                                    << kbEsc << Snap << kbEsc);
   ASSERT_EQ(snaps.size(), 2u);
   EXPECT_EQ(snaps[1].Screen, snaps[0].Screen);
   EXPECT_EQ(snaps[1].Cursor.Column, snaps[0].Cursor.Column);
@@ -137,8 +137,8 @@ TEST_F(PopupHelp, EscOrEnterOnThePageOnlyClosesThePage) {
     auto snaps = RunPopup(KeyScript() << "12" << kbAltH << closing << Snap << kbEsc);
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].Field, "12");
-    EXPECT_EQ(snaps[0].Interior[1], "");  // nothing was evaluated
+    EXPECT_EQ(snaps[0].Interior[1], ""); // nothing was evaluated
   }
 }
 
-}  // namespace
+} // namespace

@@ -39,17 +39,28 @@ inline std::string Utf8Of(char c) {
 // m Magenta. Anything else shows as '?'.
 inline char LetterOf(uint8_t attribute) {
   switch (attribute) {
-    case 0x30: return '#';
-    case 0x31: return 'b';
-    case 0x07: return '.';
-    case 0x0A: return 'g';
-    case 0x04: return 'r';
-    case 0x03: return 'c';
-    case 0x09: return 'B';
-    case 0x02: return 'G';
-    case 0x0C: return 'L';
-    case 0x05: return 'm';
-    default: return '?';
+  case 0x30:
+    return '#';
+  case 0x31:
+    return 'b';
+  case 0x07:
+    return '.';
+  case 0x0A:
+    return 'g';
+  case 0x04:
+    return 'r';
+  case 0x03:
+    return 'c';
+  case 0x09:
+    return 'B';
+  case 0x02:
+    return 'G';
+  case 0x0C:
+    return 'L';
+  case 0x05:
+    return 'm';
+  default:
+    return '?';
   }
 }
 
@@ -58,7 +69,8 @@ template <typename CellText> std::string AreaOf(int x1, int y1, int x2, int y2, 
   std::string text;
   for (int row = y1; row <= y2; ++row) {
     if (row > y1) text += '\n';
-    for (int column = x1; column <= x2; ++column) text += cellText(SimPc::CellAt(column, row));
+    for (int column = x1; column <= x2; ++column)
+      text += cellText(SimPc::CellAt(column, row));
   }
   return text;
 }
@@ -68,7 +80,8 @@ inline std::string TextOf(int x1, int y1, int x2, int y2) {
 }
 
 inline std::string ColoursOf(int x1, int y1, int x2, int y2) {
-  return AreaOf(x1, y1, x2, y2, [](SimPc::ScreenCell cell) { return std::string(1, LetterOf(cell.Attribute)); });
+  return AreaOf(x1, y1, x2, y2,
+                [](SimPc::ScreenCell cell) { return std::string(1, LetterOf(cell.Attribute)); });
 }
 
 // A whole screen kept as its 2000 words, as text or colour letters.
@@ -92,19 +105,25 @@ inline std::string ColoursOfWords(const std::vector<uint16_t>& words) {
 
 inline std::string Join(const std::vector<std::string>& rows) {
   std::string text;
-  for (size_t i = 0; i < rows.size(); ++i) text += (i > 0 ? "\n" : "") + rows[i];
+  for (size_t i = 0; i < rows.size(); ++i)
+    text += (i > 0 ? "\n" : "") + rows[i];
   return text;
 }
 
 // The pop-up window, columns 38 to 80, rows 1 to 16.
-inline std::string WindowText() { return TextOf(38, 1, 80, 16); }
-inline std::string WindowColours() { return ColoursOf(38, 1, 80, 16); }
+inline std::string WindowText() {
+  return TextOf(38, 1, 80, 16);
+}
+inline std::string WindowColours() {
+  return ColoursOf(38, 1, 80, 16);
+}
 // The interior, columns 39 to 79, rows 4 to 13, trailing blanks cut.
 inline std::vector<std::string> InteriorRows() {
   std::vector<std::string> rows;
   for (int row = 4; row <= 13; ++row) {
     std::string text = TextOf(39, row, 79, row);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+      text.pop_back();
     rows.push_back(text);
   }
   return rows;
@@ -121,7 +140,8 @@ inline std::string ResultRow(const std::string& fixed, const std::string& scient
 // The first characters of the edit line, trailing blanks cut.
 inline std::string FieldText() {
   std::string text(InputLine.Chars, FieldCapacity);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
   return text;
 }
 
@@ -139,21 +159,29 @@ struct Snapshot {
 };
 
 inline Snapshot TakeSnapshot() {
-  return {WindowText(), WindowColours(), InteriorRows(), SimPc::ScreenWords(),
-          SimPc::CursorPosition(), SimPc::CursorShapeWord(), CursorPos, InsertMode, FieldText()};
+  return {WindowText(),
+          WindowColours(),
+          InteriorRows(),
+          SimPc::ScreenWords(),
+          SimPc::CursorPosition(),
+          SimPc::CursorShapeWord(),
+          CursorPos,
+          InsertMode,
+          FieldText()};
 }
 
 // Keys, with snapshots taken where the calculator next waits for a key.
 class KeyScript {
- public:
-  static constexpr uint16_t Snap = 0xFFFF;  // no real key has this code
+public:
+  static constexpr uint16_t Snap = 0xFFFF; // no real key has this code
 
   KeyScript& operator<<(uint16_t key) {
     Keys.push_back(key);
     return *this;
   }
   KeyScript& operator<<(const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) Keys.push_back(SimPc::KeyOf(*c));
+    for (const char* c = text; *c != '\0'; ++c)
+      Keys.push_back(SimPc::KeyOf(*c));
     return *this;
   }
   KeyScript& operator<<(const std::string& text) { return *this << text.c_str(); }
@@ -208,8 +236,8 @@ inline void PrepareMachine(const SimPc::MachineSetup& setup = {}) {
 }
 
 class PopupTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { PrepareMachine(); }
 };
 
-}  // namespace PopupTesting
+} // namespace PopupTesting

@@ -17,41 +17,25 @@ using SimPc::kbEsc;
 using SimPc::kbUp;
 
 const std::vector<std::string> FreshWindow = {
-    "┌─────────────────────────────────────────┐",
-    "│ ZENTROX Memory resident calculator V2.4 │",
-    "├─────────────────────────────────────────┤",
-    "│>                                        │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "│                                         │",
-    "├───────────────────┬─────────────────────┤",
-    "│ MODE:  DEGREES    │  Z= 0.0000000000E+00│",
-    "└───────────────────┴─────────────────────┘",
+    "┌─────────────────────────────────────────┐", "│ ZENTROX Memory resident calculator V2.4 │",
+    "├─────────────────────────────────────────┤", "│>                                        │",
+    "│                                         │", "│                                         │",
+    "│                                         │", "│                                         │",
+    "│                                         │", "│                                         │",
+    "│                                         │", "│                                         │",
+    "│                                         │", "├───────────────────┬─────────────────────┤",
+    "│ MODE:  DEGREES    │  Z= 0.0000000000E+00│", "└───────────────────┴─────────────────────┘",
 };
 
 const std::vector<std::string> FreshColours = {
-    "###########################################",
-    "#bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb#",
-    "###########################################",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "#.........................................#",
-    "###########################################",
-    "#bbbbbbbbbbbbbbbbbbb#bbbbbbbbbbbbbbbbbbbbb#",
-    "###########################################",
+    "###########################################", "#bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb#",
+    "###########################################", "#.........................................#",
+    "#.........................................#", "#.........................................#",
+    "#.........................................#", "#.........................................#",
+    "#.........................................#", "#.........................................#",
+    "#.........................................#", "#.........................................#",
+    "#.........................................#", "###########################################",
+    "#bbbbbbbbbbbbbbbbbbb#bbbbbbbbbbbbbbbbbbbbb#", "###########################################",
 };
 
 // The rows of the window outside the interior: frame, title and status row.
@@ -60,7 +44,8 @@ std::string FixedRows(const std::string& window) {
   size_t start = 0;
   for (int row = 1; row <= 16; ++row) {
     size_t end = window.find('\n', start);
-    std::string text = window.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string text =
+        window.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (row <= 3 || row >= 14) rows.push_back(text);
     start = end + 1;
   }
@@ -153,7 +138,8 @@ TEST_F(PopupWindow, EnterOnABlankLineClearsZ) {
 
 TEST_F(PopupWindow, TheTenthRowScrollsTheInteriorOnly) {
   KeyScript script;
-  for (int i = 1; i <= 7; ++i) script << std::to_string(i) << kbEnter;
+  for (int i = 1; i <= 7; ++i)
+    script << std::to_string(i) << kbEnter;
   script << Snap << kbEsc;
   auto snaps = RunPopup(script);
   ASSERT_EQ(snaps.size(), 1u);
@@ -218,7 +204,8 @@ TEST_F(PopupWindow, EscInTheMiddleOfALineEndsThePopupWithoutEvaluatingIt) {
 TEST_F(PopupWindow, KeysAheadOfEscAreEditedAndKeysBehindItAreThrownAway) {
   // Everything typed at once, more keys than the BIOS buffer holds.
   SimPc::PushKeys({SimPc::KeyOf('2'), SimPc::KeyOf('*'), SimPc::KeyOf('4'), kbEnter, kbEsc});
-  for (int i = 0; i < 20; ++i) SimPc::PushKey(SimPc::KeyOf('9'));
+  for (int i = 0; i < 20; ++i)
+    SimPc::PushKey(SimPc::KeyOf('9'));
   SimPc::PushKeys({SimPc::kbUp, kbAltC, kbEnter});
   CalcPopup();
   EXPECT_EQ(RegisterOf('Z'), RealFromInteger(8));
@@ -238,4 +225,4 @@ TEST_F(PopupWindow, ThePopupWindowStaysOnTheScreenAfterEsc) {
   EXPECT_EQ(WindowText(), snaps[0].Window);
 }
 
-}  // namespace
+} // namespace

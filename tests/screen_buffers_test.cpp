@@ -20,7 +20,8 @@ void FillWithPattern(uint16_t segment, uint16_t seed) {
 
 std::vector<uint16_t> WordsAt(uint16_t segment, int count, int offset = 0) {
   std::vector<uint16_t> words;
-  for (int i = 0; i < count; ++i) words.push_back(SimPc::PeekWord(segment, static_cast<uint16_t>(offset + 2 * i)));
+  for (int i = 0; i < count; ++i)
+    words.push_back(SimPc::PeekWord(segment, static_cast<uint16_t>(offset + 2 * i)));
   return words;
 }
 
@@ -73,7 +74,7 @@ TEST(ScreenBuffers, SaveDrawRestoreGivesTheScreenBack) {
       SCOPED_TRACE(a.Name);
       SimPc::ResetMachine({a.Mode, a.Ega});
       FillWithPattern(a.Segment, 0x0741);
-      SimPc::PokeWord(a.Segment, 4000, 0xBEEF);  // just past the 25th row
+      SimPc::PokeWord(a.Segment, 4000, 0xBEEF); // just past the 25th row
       std::vector<uint16_t> before = WordsAt(a.Segment, ScreenCellCount);
       pair.Save();
       FillWithPattern(a.Segment, 0x1E20);
@@ -147,7 +148,7 @@ TEST(ScreenBuffers, AModeSetAfterStartUpIsHonouredAtEveryCall) {
   SavePopupScreen();
   EXPECT_EQ(VideoSegment, ColourSegment);
   Registers regs = {};
-  regs.ax = 0x0007;  // set mode 7
+  regs.ax = 0x0007; // set mode 7
   RaiseInterrupt(VideoInterrupt, regs);
   FillWithPattern(MonochromeSegment, 0x0741);
   std::vector<uint16_t> before = WordsAt(MonochromeSegment, ScreenCellCount);
@@ -158,4 +159,4 @@ TEST(ScreenBuffers, AModeSetAfterStartUpIsHonouredAtEveryCall) {
   EXPECT_EQ(WordsAt(MonochromeSegment, ScreenCellCount), before);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ namespace {
 using namespace SimPc;
 
 class SimulatedPc : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ResetMachine(); }
 };
 
@@ -28,7 +28,9 @@ Registers Call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, ui
   return regs;
 }
 
-bool ZeroFlagSet(const Registers& regs) { return (regs.flags & ZeroFlag) != 0; }
+bool ZeroFlagSet(const Registers& regs) {
+  return (regs.flags & ZeroFlag) != 0;
+}
 
 // --- keyboard --------------------------------------------------------------
 
@@ -57,10 +59,11 @@ TEST_F(SimulatedPc, TestForKeyNeverWaitsAndLeavesTheKey) {
 TEST_F(SimulatedPc, OldFunctionsGiveE0KeysAsPlainExtendedKeys) {
   struct Case {
     uint16_t stored;
-    uint16_t old;  // functions 00h and 01h
+    uint16_t old; // functions 00h and 01h
   };
   const Case cases[] = {
-      {kbGreyUp, kbUp}, {kbGreyDel, kbDel}, {kbUp, kbUp}, {KeyOf('a'), KeyOf('a')}, {0x00E0, 0x00E0},
+      {kbGreyUp, kbUp},         {kbGreyDel, kbDel}, {kbUp, kbUp},
+      {KeyOf('a'), KeyOf('a')}, {0x00E0, 0x00E0},
   };
   for (const Case& c : cases) {
     PushKeys({c.stored, c.stored});
@@ -73,8 +76,10 @@ TEST_F(SimulatedPc, OldFunctionsGiveE0KeysAsPlainExtendedKeys) {
 
 TEST_F(SimulatedPc, TheBufferHoldsFifteenKeysAndRefillsFromTheQueue) {
   std::vector<uint16_t> keys;
-  for (int i = 0; i < 40; ++i) keys.push_back(KeyOf(static_cast<char>('a' + i % 26)));
-  for (uint16_t key : keys) PushKey(key);
+  for (int i = 0; i < 40; ++i)
+    keys.push_back(KeyOf(static_cast<char>('a' + i % 26)));
+  for (uint16_t key : keys)
+    PushKey(key);
   EXPECT_EQ(KeysInBuffer(), 15);
   EXPECT_EQ(KeysQueued(), 25);
   // The head and tail pointers of the BIOS data area describe the full buffer.
@@ -82,7 +87,8 @@ TEST_F(SimulatedPc, TheBufferHoldsFifteenKeysAndRefillsFromTheQueue) {
   EXPECT_EQ(PeekWord(0x40, 0x1C), 0x1E + 30);
   EXPECT_EQ(PeekWord(0x40, 0x1E), keys[0]);
 
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(Call(0x16, 0x0000).ax, keys[i]) << i;
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(Call(0x16, 0x0000).ax, keys[i]) << i;
   EXPECT_EQ(KeysInBuffer(), 0);
   EXPECT_THROW(Call(0x16, 0x0000), KeyboardStarved);
   EXPECT_THROW(Call(0x16, 0x1000), KeyboardStarved);
@@ -105,13 +111,14 @@ TEST_F(SimulatedPc, StoreKeyPutsTheKeyBehindTheOthersUntilTheBufferIsFull) {
   EXPECT_EQ(Call(0x16, 0x0000).ax, KeyOf('a'));
   EXPECT_EQ(Call(0x16, 0x0000).ax, kbAltC);
 
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(Call(0x16, 0x0500, 0, kbEsc).ax & 0xFF, 0) << i;
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(Call(0x16, 0x0500, 0, kbEsc).ax & 0xFF, 0) << i;
   EXPECT_EQ(Call(0x16, 0x0500, 0, kbEsc).ax & 0xFF, 1);
   EXPECT_EQ(KeysInBuffer(), 15);
 }
 
 TEST_F(SimulatedPc, ShiftStateComesFromTheBiosDataArea) {
-  SetShiftFlags(0x08);  // Alt held
+  SetShiftFlags(0x08); // Alt held
   EXPECT_EQ(Call(0x16, 0x0200).ax & 0xFF, 0x08);
   EXPECT_EQ(Call(0x16, 0x1200).ax & 0xFF, 0x08);
 }
@@ -140,7 +147,9 @@ TEST_F(SimulatedPc, SetModeClearsTheScreenAndSetsTheBiosDataArea) {
     uint16_t shape;
     uint16_t crtc;
   };
-  const Case cases[] = {{3, 0xB800, 80, 0x0607, 0x3D4}, {7, 0xB000, 80, 0x0B0C, 0x3B4}, {1, 0xB800, 40, 0x0607, 0x3D4}};
+  const Case cases[] = {{3, 0xB800, 80, 0x0607, 0x3D4},
+                        {7, 0xB000, 80, 0x0B0C, 0x3B4},
+                        {1, 0xB800, 40, 0x0607, 0x3D4}};
   for (const Case& c : cases) {
     PokeWord(c.segment, 0, 0x4141);
     Call(0x10, 0x0200, 0, 0, 0x0505);
@@ -173,7 +182,7 @@ TEST_F(SimulatedPc, CursorShapeIsStoredEndLineFirst) {
 }
 
 TEST_F(SimulatedPc, CursorPositionIsKeptForPageZero) {
-  Call(0x10, 0x0200, 0, 0, 0x0C27);  // row 12, column 39 (0-based)
+  Call(0x10, 0x0200, 0, 0, 0x0C27); // row 12, column 39 (0-based)
   EXPECT_EQ(Call(0x10, 0x0300).dx, 0x0C27);
   EXPECT_EQ(CursorPosition().Column, 40);
   EXPECT_EQ(CursorPosition().Row, 13);
@@ -198,21 +207,22 @@ TEST_F(SimulatedPc, EgaInformationAnswersOnlyWithAnEga) {
 
 TEST_F(SimulatedPc, TeletypeWritesMovesAndScrolls) {
   FillScreen({"top row"}, 0x1F);
-  Call(0x10, 0x0200, 0, 0, 0x1800);  // last row
-  for (char c : std::string("ab\r\nc")) Call(0x10, static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c)));
+  Call(0x10, 0x0200, 0, 0, 0x1800); // last row
+  for (char c : std::string("ab\r\nc"))
+    Call(0x10, static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c)));
   EXPECT_EQ(ScreenRow(24).substr(0, 3), "ab ");
   EXPECT_EQ(ScreenRow(25).substr(0, 3), "c  ");
   EXPECT_EQ(CellAt(5, 25).Attribute, 0x1F);
-  EXPECT_EQ(ScreenRow(1).substr(0, 7), std::string(7, ' '));  // "top row" left the screen
+  EXPECT_EQ(ScreenRow(1).substr(0, 7), std::string(7, ' ')); // "top row" left the screen
   EXPECT_EQ(CursorPosition().Column, 2);
 }
 
 TEST_F(SimulatedPc, ScrollFunctionMovesOnlyItsRectangle) {
   FillScreen({"0123456789", "abcdefghij", "ABCDEFGHIJ"}, 0x07);
-  Call(0x10, 0x0601, 0x4E00, 0x0002, 0x0205);  // rows 0-2, columns 2-5, up by one
+  Call(0x10, 0x0601, 0x4E00, 0x0002, 0x0205); // rows 0-2, columns 2-5, up by one
   EXPECT_EQ(ScreenText(1, 1, 10, 3), "01cdef6789\nabCDEFghij\nAB    GHIJ");
   EXPECT_EQ(CellAt(3, 3).Attribute, 0x4E);
-  Call(0x10, 0x0700, 0x0700, 0x0000, 0x0209);  // AL=0 blanks the rectangle
+  Call(0x10, 0x0700, 0x0700, 0x0000, 0x0209); // AL=0 blanks the rectangle
   EXPECT_EQ(ScreenText(1, 1, 10, 1), std::string(10, ' '));
 }
 
@@ -311,9 +321,10 @@ TEST_F(SimulatedPc, TheHookOfAResidentProgramStaysWhereTheNextProgramCanSeeIt) {
     const FarPointer vector = GetVector(0x16);
     EXPECT_EQ(vector.Segment, installed.Segment);
     EXPECT_EQ(vector.Offset, installed.Offset);
-    EXPECT_NE(KeyboardHookEntry().Segment, installed.Segment);  // a second copy lives elsewhere
+    EXPECT_NE(KeyboardHookEntry().Segment, installed.Segment); // a second copy lives elsewhere
     for (int i = 0; i < HookSignatureLength; ++i)
-      EXPECT_EQ(ReadFarByte(vector.Segment, static_cast<uint16_t>(vector.Offset + i)), KeyboardHookSignature()[i]);
+      EXPECT_EQ(ReadFarByte(vector.Segment, static_cast<uint16_t>(vector.Offset + i)),
+                KeyboardHookSignature()[i]);
     return 0;
   });
 }
@@ -463,7 +474,7 @@ TEST_F(SimulatedPc, AResidentProgramKeepsItsHookAndTheNextProgramReachesIt) {
   EXPECT_EQ(installed.ParagraphsKept, PeekWord(first, 2) - first);
   EXPECT_EQ(ResidentPrograms(), 1);
   EXPECT_NE(CurrentProgramSegment(), first);
-  EXPECT_EQ(InterruptCount(0x21, 0x49), 1);  // the environment was given back
+  EXPECT_EQ(InterruptCount(0x21, 0x49), 1); // the environment was given back
 
   PushKey(kbAltC);
   RunProgram("", [] {
@@ -509,4 +520,4 @@ TEST_F(SimulatedPc, ResetGivesABlankScreenInTheChosenModeAndAttribute) {
   EXPECT_EQ(ScreenAttributeText(1, 1, 2, 1), "1E1E");
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@ namespace {
 using namespace SimPc;
 
 std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.back() == ' ')
+    s.pop_back();
   return s;
 }
 
@@ -22,11 +23,14 @@ std::string Trimmed(std::string s) {
 // that is still blank after a blank one.
 std::vector<std::string> WrittenRows(int rows) {
   std::vector<std::string> out;
-  for (int row = 1; row <= rows; ++row) out.push_back(Trimmed(ScreenRow(row)));
+  for (int row = 1; row <= rows; ++row)
+    out.push_back(Trimmed(ScreenRow(row)));
   return out;
 }
 
-bool SamePointer(FarPointer a, FarPointer b) { return a.Segment == b.Segment && a.Offset == b.Offset; }
+bool SamePointer(FarPointer a, FarPointer b) {
+  return a.Segment == b.Segment && a.Offset == b.Offset;
+}
 
 // Vector 16h points at code that opens with the hook's signature.
 bool HookInVector() {
@@ -45,7 +49,7 @@ const char* const UserKeyLines[] = {" Halvorn's memory resident calulator now re
 constexpr int NoticeLines = 21;
 
 class StartUpTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { ResetMachine(); }
 };
 
@@ -59,13 +63,13 @@ struct ParameterCase {
 
 TEST_F(StartUpTest, ParametersDecideHotKeyLinesAndNotice) {
   const ParameterCase cases[] = {
-      {"", true, false, true, 0x2E},       {" ns", true, false, false, 0x2E},
-      {" NS", true, false, false, 0x2E},   {" 59", true, true, true, 59},
-      {" 59 NS", true, true, false, 59},   {" 59 x", true, true, true, 59},
-      {" $3B", true, true, true, 59},      {" $3b ns", true, true, false, 59},
+      {"", true, false, true, 0x2E},         {" ns", true, false, false, 0x2E},
+      {" NS", true, false, false, 0x2E},     {" 59", true, true, true, 59},
+      {" 59 NS", true, true, false, 59},     {" 59 x", true, true, true, 59},
+      {" $3B", true, true, true, 59},        {" $3b ns", true, true, false, 59},
       {" -1 ns", true, true, false, 0xFFFF}, {" NS 59", false, false, false, 0},
-      {" ALTC", false, false, false, 0},   {" 5x", false, false, false, 0},
-      {" $", false, false, false, 0},      {" 40000", false, false, false, 0},
+      {" ALTC", false, false, false, 0},     {" 5x", false, false, false, 0},
+      {" $", false, false, false, 0},        {" 40000", false, false, false, 0},
   };
   for (const ParameterCase& c : cases) {
     SCOPED_TRACE(std::string("tail '") + c.Tail + "'");
@@ -91,10 +95,11 @@ TEST_F(StartUpTest, ParametersDecideHotKeyLinesAndNotice) {
     EXPECT_TRUE(HookInVector());
     EXPECT_EQ(SpareVector, 0x60);
     if (c.Notice) {
-      EXPECT_EQ(rows[2], "");  // notice line 1
+      EXPECT_EQ(rows[2], ""); // notice line 1
       EXPECT_EQ(rows[2 + 13], "  If you want to avoid this message in the future,");
       EXPECT_EQ(rows[2 + 14], "  use the NS parameter.  See ZENTROX.DOC for other parameters.");
-      for (int line : {1, 6, 8, 12, 16}) EXPECT_EQ(rows[1 + line], "") << "notice line " << line;
+      for (int line : {1, 6, 8, 12, 16})
+        EXPECT_EQ(rows[1 + line], "") << "notice line " << line;
       for (int line : {2, 3, 4, 5, 7, 9, 10, 11, 13, 17, 18, 19, 20, 21})
         EXPECT_NE(rows[1 + line], "") << "notice line " << line;
     } else {
@@ -109,7 +114,8 @@ TEST_F(StartUpTest, NoticeLinesFitTheScreen) {
   // 2 + 21 lines from row 1: the cursor ends on row 24, nothing scrolled away.
   EXPECT_EQ(Trimmed(ScreenRow(1)), DefaultLines[0]);
   EXPECT_EQ(CursorPosition().Row, 2 + NoticeLines + 1);
-  for (int row = 1; row <= 25; ++row) EXPECT_LE(Trimmed(ScreenRow(row)).size(), 79u);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_LE(Trimmed(ScreenRow(row)).size(), 79u);
 }
 
 TEST_F(StartUpTest, SecondStartSaysAlreadyInstalledWhateverTheParameters) {
@@ -124,7 +130,7 @@ TEST_F(StartUpTest, SecondStartSaysAlreadyInstalledWhateverTheParameters) {
     EXPECT_FALSE(second.Resident);
     EXPECT_EQ(Trimmed(ScreenRow(1)), "Zentrox is already Installed!");
     EXPECT_EQ(Trimmed(ScreenRow(2)), "");
-    EXPECT_EQ(CursorPosition().Row, 3);  // the empty line was written
+    EXPECT_EQ(CursorPosition().Row, 3); // the empty line was written
     EXPECT_TRUE(SamePointer(VectorOf(KeyboardInterrupt), hook));
     EXPECT_TRUE(SamePointer(VectorOf(0x61), FarPointer{0, 0}));
   }
@@ -153,7 +159,8 @@ TEST_F(StartUpTest, HandlerWithCommonOpeningInFrontDoesNotStopTheInstall) {
 }
 
 TEST_F(StartUpTest, NoFreeVectorLeavesTheKeyboardAlone) {
-  for (int v = 0x60; v <= 0x67; ++v) SetVectorOf(static_cast<uint8_t>(v), FarPointer{0x1234, 0x5000});
+  for (int v = 0x60; v <= 0x67; ++v)
+    SetVectorOf(static_cast<uint8_t>(v), FarPointer{0x1234, 0x5000});
   FarPointer bios = VectorOf(KeyboardInterrupt);
   ProgramResult result = RunProgram("", ZentroxMain);
   EXPECT_EQ(result.ExitCode, 0);
@@ -198,11 +205,11 @@ struct NumberCase {
 
 TEST(HotKeyNumber, ReadsSignedDecimalAndDollarHex) {
   const NumberCase cases[] = {
-      {"59", true, 59},      {"+59", true, 59},     {"-1", true, -1},       {"$3B", true, 59},
-      {"$3b", true, 59},     {"0", true, 0},        {"32767", true, 32767}, {"-32768", true, -32768},
-      {"$FFFF", true, -1},   {"007", true, 7},      {"32768", false, 0},    {"", false, 0},
-      {"$", false, 0},       {"-", false, 0},       {"5x", false, 0},       {"x5", false, 0},
-      {"NS", false, 0},      {"$10000", false, 0},  {"5 ", false, 0},       {"$G", false, 0},
+      {"59", true, 59},    {"+59", true, 59},    {"-1", true, -1},       {"$3B", true, 59},
+      {"$3b", true, 59},   {"0", true, 0},       {"32767", true, 32767}, {"-32768", true, -32768},
+      {"$FFFF", true, -1}, {"007", true, 7},     {"32768", false, 0},    {"", false, 0},
+      {"$", false, 0},     {"-", false, 0},      {"5x", false, 0},       {"x5", false, 0},
+      {"NS", false, 0},    {"$10000", false, 0}, {"5 ", false, 0},       {"$G", false, 0},
   };
   for (const NumberCase& c : cases) {
     int16_t value = 12345;
@@ -214,4 +221,4 @@ TEST(HotKeyNumber, ReadsSignedDecimalAndDollarHex) {
   }
 }
 
-}  // namespace
+} // namespace

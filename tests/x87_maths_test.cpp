@@ -38,12 +38,24 @@ struct FunctionCase {
   int Ulps;
 };
 
-long double HostSqrt(long double x) { return sqrtl(x); }
-long double HostSin(long double x) { return sinl(x); }
-long double HostCos(long double x) { return cosl(x); }
-long double HostAtan(long double x) { return atanl(x); }
-long double HostExp(long double x) { return expl(x); }
-long double HostLn(long double x) { return logl(x); }
+long double HostSqrt(long double x) {
+  return sqrtl(x);
+}
+long double HostSin(long double x) {
+  return sinl(x);
+}
+long double HostCos(long double x) {
+  return cosl(x);
+}
+long double HostAtan(long double x) {
+  return atanl(x);
+}
+long double HostExp(long double x) {
+  return expl(x);
+}
+long double HostLn(long double x) {
+  return logl(x);
+}
 
 // The ranges the engine calls them with. The exponential's argument is rounded
 // once in x * log2 e: up to 2^-57 of the result at |x| = 100.
@@ -106,6 +118,6 @@ TEST(X87Maths, ReductionStartsAt2To62AndLeavesInfinityAlone) {
   EXPECT_TRUE(std::isnan(Value(x87::Sin(Make(HUGE_VALL)))));
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -3,8 +3,8 @@
 // evaluates standard input as ZEVAL.COM does under DOS.
 #include <string>
 
-#include "platform/pc/simulated_pc.h"
 #include "batch/batch_eval.h"
+#include "platform/pc/simulated_pc.h"
 
 int main(int argc, char** argv) {
   std::string tail;
@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   SimPc::ResetMachine();
-  SimPc::ProgramResult result = SimPc::RunProgram(tail, [] { return RunBatchEvaluation("zentrox-eval"); });
+  SimPc::ProgramResult result =
+      SimPc::RunProgram(tail, [] { return RunBatchEvaluation("zentrox-eval"); });
   return result.ExitCode;
 }

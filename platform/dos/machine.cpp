@@ -12,7 +12,7 @@ extern char __resident_paragraphs[];
 namespace {
 
 constexpr uint8_t DosInterrupt = 0x21;
-constexpr uint16_t EnvironmentSegment = 0x2C;  // in the program segment prefix
+constexpr uint16_t EnvironmentSegment = 0x2C; // in the program segment prefix
 
 uint16_t CodeSegment() {
   uint16_t segment;
@@ -27,7 +27,9 @@ uint16_t DataSegment() {
 }
 
 // The near address of our own data as a 16-bit offset (the image is one segment).
-uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+uint16_t Near(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 Registers DosCall(uint16_t ax) {
   Registers regs = {};
@@ -44,7 +46,7 @@ void WriteHandle(uint16_t handle, const char* text, int length) {
     regs.cx = static_cast<uint16_t>(length);
     regs.dx = Near(text);
     RaiseInterrupt(DosInterrupt, regs);
-    if ((regs.flags & CarryFlag) || regs.ax == 0) return;  // nowhere to write more
+    if ((regs.flags & CarryFlag) || regs.ax == 0) return; // nowhere to write more
     text += regs.ax;
     length -= regs.ax;
   }
@@ -53,7 +55,7 @@ void WriteHandle(uint16_t handle, const char* text, int length) {
 // The x87 state of the interrupted program: FNSAVE's 108-byte image.
 uint8_t CoprocessorState[108];
 
-}  // namespace
+} // namespace
 
 extern const char* const LineEnd = "\r\n";
 
@@ -104,8 +106,12 @@ uint8_t ReadPort(uint16_t port) {
   return value;
 }
 
-void DisableInterrupts() { asm volatile("cli" ::: "memory"); }
-void EnableInterrupts() { asm volatile("sti" ::: "memory"); }
+void DisableInterrupts() {
+  asm volatile("cli" ::: "memory");
+}
+void EnableInterrupts() {
+  asm volatile("sti" ::: "memory");
+}
 
 FarPointer GetVector(uint8_t number) {
   Registers regs = DosCall(static_cast<uint16_t>(0x3500 | number));
@@ -156,8 +162,12 @@ int ReadStandardInput(char* buffer, int capacity) {
   return (regs.flags & CarryFlag) ? 0 : regs.ax;
 }
 
-void WriteStandardOutput(const char* text, int length) { WriteHandle(1, text, length); }
-void WriteStandardError(const char* text, int length) { WriteHandle(2, text, length); }
+void WriteStandardOutput(const char* text, int length) {
+  WriteHandle(1, text, length);
+}
+void WriteStandardError(const char* text, int length) {
+  WriteHandle(2, text, length);
+}
 
 void FatalRunError(uint16_t code) {
   char text[] = "Run-time error 00000\r\n";
@@ -185,9 +195,15 @@ FarPointer KeyboardHookEntry() {
   return FarPointer{Near(KeyboardHookStub), CodeSegment()};
 }
 
-const uint8_t* KeyboardHookSignature() { return KeyboardHookStub; }
+const uint8_t* KeyboardHookSignature() {
+  return KeyboardHookStub;
+}
 
 // FNSAVE leaves the coprocessor initialised (control word 037Fh), which is
 // what the calculator computes with.
-void SaveCoprocessorState() { asm volatile("fnsave %0" : "=m"(CoprocessorState)::"memory"); }
-void RestoreCoprocessorState() { asm volatile("frstor %0" ::"m"(CoprocessorState) : "memory"); }
+void SaveCoprocessorState() {
+  asm volatile("fnsave %0" : "=m"(CoprocessorState)::"memory");
+}
+void RestoreCoprocessorState() {
+  asm volatile("frstor %0" ::"m"(CoprocessorState) : "memory");
+}

@@ -35,4 +35,4 @@ int memcmp(const void* a, const void* b, size_t count) {
   return 0;
 }
 
-}  // extern "C"
+} // extern "C"

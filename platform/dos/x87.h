@@ -21,7 +21,7 @@ inline Extended RemainderTwoPi(Extended x) {
       "1:\n\t"
       "fprem1\n\t"
       "fnstsw %%ax\n\t"
-      "testw $0x0400, %%ax\n\t"  // C2: reduction incomplete
+      "testw $0x0400, %%ax\n\t" // C2: reduction incomplete
       "jnz 1b\n\t"
       "fstp %%st(1)\n\t"
       "fstpt %0"
@@ -68,14 +68,14 @@ inline Extended Exp(Extended x) {
   Extended r;
   asm("fldt %1\n\t"
       "fldl2e\n\t"
-      "fmulp\n\t"               // t
+      "fmulp\n\t" // t
       "fld %%st(0)\n\t"
-      "frndint\n\t"             // n, t
-      "fxch\n\t"                // t, n
-      "fsub %%st(1), %%st\n\t"  // t - n, n
+      "frndint\n\t"            // n, t
+      "fxch\n\t"               // t, n
+      "fsub %%st(1), %%st\n\t" // t - n, n
       "f2xm1\n\t"
       "fld1\n\t"
-      "faddp\n\t"               // 2^(t - n), n
+      "faddp\n\t" // 2^(t - n), n
       "fscale\n\t"
       "fstp %%st(1)\n\t"
       "fstpt %0"
@@ -92,4 +92,4 @@ inline Extended Ln(Extended x) {
   return r;
 }
 
-}  // namespace x87
+} // namespace x87

@@ -12,11 +12,16 @@ namespace {
 
 uint16_t NextSlot(uint16_t offset) {
   offset = static_cast<uint16_t>(offset + 2);
-  return offset >= BdaWord(BdaKeyboardBufferEndPointer) ? BdaWord(BdaKeyboardBufferStartPointer) : offset;
+  return offset >= BdaWord(BdaKeyboardBufferEndPointer) ? BdaWord(BdaKeyboardBufferStartPointer)
+                                                        : offset;
 }
 
-bool BufferEmpty() { return BdaWord(BdaKeyboardHead) == BdaWord(BdaKeyboardTail); }
-bool BufferFull() { return NextSlot(BdaWord(BdaKeyboardTail)) == BdaWord(BdaKeyboardHead); }
+bool BufferEmpty() {
+  return BdaWord(BdaKeyboardHead) == BdaWord(BdaKeyboardTail);
+}
+bool BufferFull() {
+  return NextSlot(BdaWord(BdaKeyboardTail)) == BdaWord(BdaKeyboardHead);
+}
 
 bool StoreKey(uint16_t key) {
   if (BufferFull()) return false;
@@ -27,7 +32,9 @@ bool StoreKey(uint16_t key) {
 }
 
 // Function 00h and 01h give an enhanced keyboard's E0h keys as plain extended keys.
-uint16_t AsOldKey(uint16_t key) { return (Low(key) == 0xE0 && High(key) != 0) ? MakeWord(High(key), 0) : key; }
+uint16_t AsOldKey(uint16_t key) {
+  return (Low(key) == 0xE0 && High(key) != 0) ? MakeWord(High(key), 0) : key;
+}
 
 uint16_t TakeKey() {
   RefillKeyBuffer();
@@ -55,7 +62,7 @@ void TestForKey(Registers& regs, bool enhanced) {
   regs.flags = static_cast<uint16_t>(regs.flags & ~ZeroFlag);
 }
 
-}  // namespace
+} // namespace
 
 void InitialiseKeyboard() {
   SetBdaByte(BdaShiftFlags, 0);
@@ -68,39 +75,40 @@ void InitialiseKeyboard() {
 
 void RefillKeyBuffer() {
   auto& queue = State().KeyQueue;
-  while (!queue.empty() && StoreKey(queue.front())) queue.pop_front();
+  while (!queue.empty() && StoreKey(queue.front()))
+    queue.pop_front();
 }
 
 void KeyboardBios(Registers& regs) {
   switch (High(regs.ax)) {
-    case 0x00:
-      regs.ax = AsOldKey(TakeKey());
-      break;
-    case 0x10:
-      regs.ax = TakeKey();
-      break;
-    case 0x01:
-      TestForKey(regs, false);
-      break;
-    case 0x11:
-      TestForKey(regs, true);
-      break;
-    case 0x02:
-      SetLow(regs.ax, BdaByte(BdaShiftFlags));
-      break;
-    case 0x12:
-      regs.ax = MakeWord(BdaByte(BdaExtendedShiftFlags), BdaByte(BdaShiftFlags));
-      break;
-    case 0x05:
-      RefillKeyBuffer();
-      SetLow(regs.ax, StoreKey(regs.cx) ? 0 : 1);
-      break;
-    default:
-      break;
+  case 0x00:
+    regs.ax = AsOldKey(TakeKey());
+    break;
+  case 0x10:
+    regs.ax = TakeKey();
+    break;
+  case 0x01:
+    TestForKey(regs, false);
+    break;
+  case 0x11:
+    TestForKey(regs, true);
+    break;
+  case 0x02:
+    SetLow(regs.ax, BdaByte(BdaShiftFlags));
+    break;
+  case 0x12:
+    regs.ax = MakeWord(BdaByte(BdaExtendedShiftFlags), BdaByte(BdaShiftFlags));
+    break;
+  case 0x05:
+    RefillKeyBuffer();
+    SetLow(regs.ax, StoreKey(regs.cx) ? 0 : 1);
+    break;
+  default:
+    break;
   }
 }
 
-}  // namespace Internal
+} // namespace Internal
 
 using namespace Internal;
 
@@ -131,21 +139,21 @@ uint8_t ScanOf(char c) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 uint16_t KeyOf(char c) {
   switch (c) {
-    case '\r':
-    case '\n':
-      return kbEnter;
-    case 0x1B:
-      return kbEsc;
-    case 0x08:
-      return kbBackspace;
-    case 0x09:
-      return kbTab;
-    default:
-      return MakeWord(ScanOf(c), static_cast<uint8_t>(c));
+  case '\r':
+  case '\n':
+    return kbEnter;
+  case 0x1B:
+    return kbEsc;
+  case 0x08:
+    return kbBackspace;
+  case 0x09:
+    return kbTab;
+  default:
+    return MakeWord(ScanOf(c), static_cast<uint8_t>(c));
   }
 }
 
@@ -166,18 +174,23 @@ void PushKey(uint16_t key) {
 }
 
 void PushKeys(std::initializer_list<uint16_t> keys) {
-  for (uint16_t key : keys) PushKey(key);
+  for (uint16_t key : keys)
+    PushKey(key);
 }
 
 void PushText(const std::string& text) {
-  for (char c : text) PushKey(KeyOf(c));
+  for (char c : text)
+    PushKey(KeyOf(c));
 }
 
-int KeysQueued() { return static_cast<int>(State().KeyQueue.size()); }
+int KeysQueued() {
+  return static_cast<int>(State().KeyQueue.size());
+}
 
 int KeysInBuffer() {
   int count = 0;
-  for (uint16_t at = BdaWord(BdaKeyboardHead); at != BdaWord(BdaKeyboardTail); at = NextSlot(at)) ++count;
+  for (uint16_t at = BdaWord(BdaKeyboardHead); at != BdaWord(BdaKeyboardTail); at = NextSlot(at))
+    ++count;
   return count;
 }
 
@@ -186,8 +199,12 @@ void ClearKeys() {
   SetBdaWord(BdaKeyboardHead, BdaWord(BdaKeyboardTail));
 }
 
-void OnKeyboardStarved(std::function<void()> callback) { State().Starved = std::move(callback); }
+void OnKeyboardStarved(std::function<void()> callback) {
+  State().Starved = std::move(callback);
+}
 
-void SetShiftFlags(uint8_t flags) { SetBdaByte(BdaShiftFlags, flags); }
+void SetShiftFlags(uint8_t flags) {
+  SetBdaByte(BdaShiftFlags, flags);
+}
 
-}  // namespace SimPc
+} // namespace SimPc

@@ -14,37 +14,37 @@ namespace SimPc::Internal {
 void DosServices(Registers& regs) {
   Machine& m = State();
   switch (High(regs.ax)) {
-    case 0x25:
-      SetVectorOf(Low(regs.ax), FarPointer{regs.dx, regs.ds});
-      break;
-    case 0x35: {
-      FarPointer vector = VectorOf(Low(regs.ax));
-      regs.es = vector.Segment;
-      regs.bx = vector.Offset;
-      break;
-    }
-    case 0x30:
-      regs.ax = 0x0005;  // DOS 5.0
-      break;
-    case 0x49:
-      regs.flags = static_cast<uint16_t>(regs.flags & ~CarryFlag);
-      break;
-    case 0x51:
-    case 0x62:
-      regs.bx = m.ProgramSegment;
-      break;
-    case 0x4C:
-      throw ProgramEnded(ProgramResult{Low(regs.ax), false, 0});
-    case 0x31:
-      throw ProgramEnded(ProgramResult{Low(regs.ax), true, regs.dx});
-    default:
-      regs.flags |= CarryFlag;
-      SetLow(regs.ax, 0);
-      break;
+  case 0x25:
+    SetVectorOf(Low(regs.ax), FarPointer{regs.dx, regs.ds});
+    break;
+  case 0x35: {
+    FarPointer vector = VectorOf(Low(regs.ax));
+    regs.es = vector.Segment;
+    regs.bx = vector.Offset;
+    break;
+  }
+  case 0x30:
+    regs.ax = 0x0005; // DOS 5.0
+    break;
+  case 0x49:
+    regs.flags = static_cast<uint16_t>(regs.flags & ~CarryFlag);
+    break;
+  case 0x51:
+  case 0x62:
+    regs.bx = m.ProgramSegment;
+    break;
+  case 0x4C:
+    throw ProgramEnded(ProgramResult{Low(regs.ax), false, 0});
+  case 0x31:
+    throw ProgramEnded(ProgramResult{Low(regs.ax), true, regs.dx});
+  default:
+    regs.flags |= CarryFlag;
+    SetLow(regs.ax, 0);
+    break;
   }
 }
 
-}  // namespace SimPc::Internal
+} // namespace SimPc::Internal
 
 using namespace SimPc;
 using namespace SimPc::Internal;
@@ -73,7 +73,7 @@ void WriteAll(int fd, const char* text, int length) {
   }
 }
 
-}  // namespace
+} // namespace
 
 FarPointer GetVector(uint8_t number) {
   Registers regs = DosCall(static_cast<uint16_t>(0x3500 | number));
@@ -114,7 +114,11 @@ int ReadStandardInput(char* buffer, int capacity) {
   }
 }
 
-void WriteStandardOutput(const char* text, int length) { WriteAll(1, text, length); }
-void WriteStandardError(const char* text, int length) { WriteAll(2, text, length); }
+void WriteStandardOutput(const char* text, int length) {
+  WriteAll(1, text, length);
+}
+void WriteStandardError(const char* text, int length) {
+  WriteAll(2, text, length);
+}
 
 const char* const LineEnd = "\n";

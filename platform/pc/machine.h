@@ -39,7 +39,7 @@ constexpr uint32_t VideoBufferEnd = 0xC0000;
 constexpr uint16_t DisplayStatusPort = 0x3DA;
 
 constexpr uint16_t FirstProgramSegment = 0x1000;
-constexpr uint16_t ProgramBlockParagraphs = 0x1000;  // the block each program gets
+constexpr uint16_t ProgramBlockParagraphs = 0x1000; // the block each program gets
 constexpr uint16_t KeyboardHookOffset = 0x0180;
 
 // How a program ends: thrown by INT 21h AH=4Ch and AH=31h, caught by RunProgram.
@@ -51,8 +51,8 @@ struct ProgramEnded : std::runtime_error {
 
 struct Machine {
   std::vector<uint8_t> Memory = std::vector<uint8_t>(0x100000);
-  std::map<uint32_t, InterruptHandler> Handlers;  // by linear address
-  std::map<int, int> InterruptCounts;             // by number * 256 + AH
+  std::map<uint32_t, InterruptHandler> Handlers; // by linear address
+  std::map<int, int> InterruptCounts;            // by number * 256 + AH
   bool Ega = true;
   bool InterruptFlag = true;
   int Disables = 0;
@@ -76,16 +76,34 @@ Machine& State();
 uint8_t& Byte(uint32_t linear);
 uint16_t Word(uint32_t linear);
 void SetWord(uint32_t linear, uint16_t value);
-inline uint8_t BdaByte(uint16_t offset) { return Byte(Linear(BiosDataSegment, offset)); }
-inline uint16_t BdaWord(uint16_t offset) { return Word(Linear(BiosDataSegment, offset)); }
-inline void SetBdaByte(uint16_t offset, uint8_t value) { Byte(Linear(BiosDataSegment, offset)) = value; }
-inline void SetBdaWord(uint16_t offset, uint16_t value) { SetWord(Linear(BiosDataSegment, offset), value); }
+inline uint8_t BdaByte(uint16_t offset) {
+  return Byte(Linear(BiosDataSegment, offset));
+}
+inline uint16_t BdaWord(uint16_t offset) {
+  return Word(Linear(BiosDataSegment, offset));
+}
+inline void SetBdaByte(uint16_t offset, uint8_t value) {
+  Byte(Linear(BiosDataSegment, offset)) = value;
+}
+inline void SetBdaWord(uint16_t offset, uint16_t value) {
+  SetWord(Linear(BiosDataSegment, offset), value);
+}
 
-inline uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
-inline uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
-inline uint16_t MakeWord(uint8_t high, uint8_t low) { return static_cast<uint16_t>((high << 8) | low); }
-inline void SetLow(uint16_t& word, uint8_t value) { word = MakeWord(High(word), value); }
-inline void SetHigh(uint16_t& word, uint8_t value) { word = MakeWord(value, Low(word)); }
+inline uint8_t High(uint16_t word) {
+  return static_cast<uint8_t>(word >> 8);
+}
+inline uint8_t Low(uint16_t word) {
+  return static_cast<uint8_t>(word & 0xFF);
+}
+inline uint16_t MakeWord(uint8_t high, uint8_t low) {
+  return static_cast<uint16_t>((high << 8) | low);
+}
+inline void SetLow(uint16_t& word, uint8_t value) {
+  word = MakeWord(High(word), value);
+}
+inline void SetHigh(uint16_t& word, uint8_t value) {
+  word = MakeWord(value, Low(word));
+}
 
 // The handlers of the BIOS (bios_video.cpp, bios_keyboard.cpp) and of DOS
 // (dos.cpp).
@@ -97,4 +115,4 @@ void InitialiseVideo(uint8_t mode, uint8_t attribute, bool clear = true);
 void InitialiseKeyboard();
 void RefillKeyBuffer();
 
-}  // namespace SimPc::Internal
+} // namespace SimPc::Internal

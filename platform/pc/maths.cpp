@@ -27,11 +27,23 @@ Extended ToExtended(long double v) {
   return x;
 }
 
-}  // namespace
+} // namespace
 
-Extended ExtendedSqrt(Extended x) { return ToExtended(sqrtl(FromExtended(x))); }
-Extended ExtendedSin(Extended x) { return ToExtended(sinl(FromExtended(x))); }
-Extended ExtendedCos(Extended x) { return ToExtended(cosl(FromExtended(x))); }
-Extended ExtendedArcTan(Extended x) { return ToExtended(atanl(FromExtended(x))); }
-Extended ExtendedExp(Extended x) { return ToExtended(expl(FromExtended(x))); }
-Extended ExtendedLn(Extended x) { return ToExtended(logl(FromExtended(x))); }
+Extended ExtendedSqrt(Extended x) {
+  return ToExtended(sqrtl(FromExtended(x)));
+}
+Extended ExtendedSin(Extended x) {
+  return ToExtended(sinl(FromExtended(x)));
+}
+Extended ExtendedCos(Extended x) {
+  return ToExtended(cosl(FromExtended(x)));
+}
+Extended ExtendedArcTan(Extended x) {
+  return ToExtended(atanl(FromExtended(x)));
+}
+Extended ExtendedExp(Extended x) {
+  return ToExtended(expl(FromExtended(x)));
+}
+Extended ExtendedLn(Extended x) {
+  return ToExtended(logl(FromExtended(x)));
+}

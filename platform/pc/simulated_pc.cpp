@@ -23,14 +23,18 @@ Machine& State() {
   return machine;
 }
 
-uint8_t& Byte(uint32_t linear) { return State().Memory[linear & 0xFFFFF]; }
-uint16_t Word(uint32_t linear) { return static_cast<uint16_t>(Byte(linear) | (Byte(linear + 1) << 8)); }
+uint8_t& Byte(uint32_t linear) {
+  return State().Memory[linear & 0xFFFFF];
+}
+uint16_t Word(uint32_t linear) {
+  return static_cast<uint16_t>(Byte(linear) | (Byte(linear + 1) << 8));
+}
 void SetWord(uint32_t linear, uint16_t value) {
   Byte(linear) = Low(value);
   Byte(linear + 1) = High(value);
 }
 
-}  // namespace Internal
+} // namespace Internal
 
 using namespace Internal;
 
@@ -42,7 +46,9 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-std::string AddressText(FarPointer p) { return Hex(p.Segment, 4) + ":" + Hex(p.Offset, 4); }
+std::string AddressText(FarPointer p) {
+  return Hex(p.Segment, 4) + ":" + Hex(p.Offset, 4);
+}
 
 // The video buffer's timing: a vertical retrace, then lines of a horizontal
 // retrace and a display period.
@@ -56,7 +62,9 @@ uint8_t DisplayStatus(uint64_t tick) {
   return 0x00;
 }
 
-bool IsVideoMemory(uint32_t linear) { return linear >= VideoBufferStart && linear < VideoBufferEnd; }
+bool IsVideoMemory(uint32_t linear) {
+  return linear >= VideoBufferStart && linear < VideoBufferEnd;
+}
 
 void NoteVideoAccess(uint32_t linear) {
   if (!IsVideoMemory(linear)) return;
@@ -81,9 +89,10 @@ void RunHandlerAt(FarPointer address, Registers& regs, const std::string& what) 
   auto found = m.Handlers.find(Linear(address.Segment, address.Offset));
   if (found == m.Handlers.end())
     throw NoHandlerBound(what + ": nothing is bound at " + AddressText(address));
-  InterruptHandler handler = found->second;  // the handler may rebind its own address
+  InterruptHandler handler = found->second; // the handler may rebind its own address
   bool interruptFlag = m.InterruptFlag;
-  regs.flags = static_cast<uint16_t>((regs.flags & ~InterruptFlag) | (interruptFlag ? InterruptFlag : 0));
+  regs.flags =
+      static_cast<uint16_t>((regs.flags & ~InterruptFlag) | (interruptFlag ? InterruptFlag : 0));
   m.InterruptFlag = false;
   try {
     handler(regs);
@@ -95,12 +104,14 @@ void RunHandlerAt(FarPointer address, Registers& regs, const std::string& what) 
 }
 
 void WriteText(uint16_t segment, uint16_t offset, const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) Byte(Linear(segment, static_cast<uint16_t>(offset + i))) = static_cast<uint8_t>(text[i]);
+  for (size_t i = 0; i < text.size(); ++i)
+    Byte(Linear(segment, static_cast<uint16_t>(offset + i))) = static_cast<uint8_t>(text[i]);
 }
 
 void LoadProgramSegmentPrefix(uint16_t psp, const std::string& commandTail) {
-  for (uint32_t i = 0; i < 0x100; ++i) Byte(Linear(psp, 0) + i) = 0;
-  Byte(Linear(psp, 0)) = 0xCD;  // INT 20h
+  for (uint32_t i = 0; i < 0x100; ++i)
+    Byte(Linear(psp, 0) + i) = 0;
+  Byte(Linear(psp, 0)) = 0xCD; // INT 20h
   Byte(Linear(psp, 1)) = 0x20;
   SetWord(Linear(psp, 2), static_cast<uint16_t>(psp + ProgramBlockParagraphs));
   uint16_t environment = static_cast<uint16_t>(psp - 0x10);
@@ -111,7 +122,7 @@ void LoadProgramSegmentPrefix(uint16_t psp, const std::string& commandTail) {
   WriteText(psp, 0x81, tail + '\r');
 }
 
-}  // namespace
+} // namespace
 
 FatalRunErrorRaised::FatalRunErrorRaised(uint16_t code)
     : std::runtime_error("run-time error " + std::to_string(code)), Code(code) {}
@@ -128,21 +139,26 @@ void ResetMachine(const MachineSetup& setup) {
   BindHandler(VideoBiosEntry, {0xFB, 0xFC, 0x1E, 0x06}, VideoBios);
   BindHandler(KeyboardBiosEntry, {0xFB, 0x1E, 0x53, 0x51}, KeyboardBios);
   BindHandler(DosEntry, {0xFA, 0x80, 0xFC, 0x6C}, DosServices);
-  for (int n = 0; n < 256; ++n) SetVectorOf(static_cast<uint8_t>(n), DummyIretEntry);
-  for (int n = 0x60; n <= 0x67; ++n) SetVectorOf(static_cast<uint8_t>(n), FarPointer{0, 0});
+  for (int n = 0; n < 256; ++n)
+    SetVectorOf(static_cast<uint8_t>(n), DummyIretEntry);
+  for (int n = 0x60; n <= 0x67; ++n)
+    SetVectorOf(static_cast<uint8_t>(n), FarPointer{0, 0});
   SetVectorOf(VideoInterrupt, VideoBiosEntry);
   SetVectorOf(KeyboardInterrupt, KeyboardBiosEntry);
   SetVectorOf(0x21, DosEntry);
 
-  SetBdaWord(0x13, 640);  // memory size in KiB
+  SetBdaWord(0x13, 640); // memory size in KiB
   InitialiseKeyboard();
   InitialiseVideo(setup.VideoMode, setup.ScreenAttribute);
 }
 
-void SetEga(bool present) { State().Ega = present; }
+void SetEga(bool present) {
+  State().Ega = present;
+}
 
 void SetCell(int column, int row, char character, uint8_t attribute) {
-  uint32_t at = Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
+  uint32_t at =
+      Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
   Byte(at) = static_cast<uint8_t>(character);
   Byte(at + 1) = attribute;
 }
@@ -151,34 +167,51 @@ void FillScreen(const std::vector<std::string>& rows, uint8_t attribute) {
   for (int row = 1; row <= 25; ++row) {
     std::string text = row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
     for (int column = 1; column <= 80; ++column)
-      SetCell(column, row, column <= static_cast<int>(text.size()) ? text[column - 1] : ' ', attribute);
+      SetCell(column, row, column <= static_cast<int>(text.size()) ? text[column - 1] : ' ',
+              attribute);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Memory and vectors
 
-uint8_t* Memory() { return State().Memory.data(); }
-uint8_t PeekByte(uint16_t segment, uint16_t offset) { return Byte(Linear(segment, offset)); }
-uint16_t PeekWord(uint16_t segment, uint16_t offset) { return Word(Linear(segment, offset)); }
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) { SetWord(Linear(segment, offset), value); }
+uint8_t* Memory() {
+  return State().Memory.data();
+}
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+  return Byte(Linear(segment, offset));
+}
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
+  return Word(Linear(segment, offset));
+}
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  SetWord(Linear(segment, offset), value);
+}
 
-FarPointer VectorOf(uint8_t number) { return FarPointer{Word(number * 4u), Word(number * 4u + 2)}; }
+FarPointer VectorOf(uint8_t number) {
+  return FarPointer{Word(number * 4u), Word(number * 4u + 2)};
+}
 
 void SetVectorOf(uint8_t number, FarPointer address) {
   SetWord(number * 4u, address.Offset);
   SetWord(number * 4u + 2, address.Segment);
 }
 
-void BindHandler(FarPointer address, std::initializer_list<uint8_t> code, InterruptHandler handler) {
+void BindHandler(FarPointer address, std::initializer_list<uint8_t> code,
+                 InterruptHandler handler) {
   uint32_t at = Linear(address.Segment, address.Offset);
-  for (uint8_t byte : code) Byte(at++) = byte;
+  for (uint8_t byte : code)
+    Byte(at++) = byte;
   State().Handlers[Linear(address.Segment, address.Offset)] = std::move(handler);
 }
 
-void UnbindHandler(FarPointer address) { State().Handlers.erase(Linear(address.Segment, address.Offset)); }
+void UnbindHandler(FarPointer address) {
+  State().Handlers.erase(Linear(address.Segment, address.Offset));
+}
 
-void CallHandlerAt(FarPointer address, Registers& regs) { RunHandlerAt(address, regs, "far call"); }
+void CallHandlerAt(FarPointer address, Registers& regs) {
+  RunHandlerAt(address, regs, "far call");
+}
 
 int InterruptCount(uint8_t number, uint8_t function) {
   auto& counts = State().InterruptCounts;
@@ -188,7 +221,8 @@ int InterruptCount(uint8_t number, uint8_t function) {
 
 int InterruptCount(uint8_t number) {
   int total = 0;
-  for (int function = 0; function < 256; ++function) total += InterruptCount(number, static_cast<uint8_t>(function));
+  for (int function = 0; function < 256; ++function)
+    total += InterruptCount(number, static_cast<uint8_t>(function));
   return total;
 }
 
@@ -218,28 +252,40 @@ ProgramResult RunProgram(const std::string& commandTail, const std::function<int
   return result;
 }
 
-uint16_t CurrentProgramSegment() { return State().ProgramSegment; }
-int ResidentPrograms() { return State().ResidentPrograms; }
+uint16_t CurrentProgramSegment() {
+  return State().ProgramSegment;
+}
+int ResidentPrograms() {
+  return State().ResidentPrograms;
+}
 
 // ---------------------------------------------------------------------------
 // The screen
 
-uint16_t TextBufferSegment() { return BdaByte(BdaVideoMode) == MonochromeTextMode ? MonochromeSegment : ColourSegment; }
+uint16_t TextBufferSegment() {
+  return BdaByte(BdaVideoMode) == MonochromeTextMode ? MonochromeSegment : ColourSegment;
+}
 
 ScreenCell CellAt(int column, int row) {
-  uint32_t at = Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
+  uint32_t at =
+      Linear(TextBufferSegment(), static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2));
   return ScreenCell{static_cast<char>(Byte(at)), Byte(at + 1)};
 }
 
-std::string ScreenRow(int row) { return ScreenText(1, row, 80, row); }
+std::string ScreenRow(int row) {
+  return ScreenText(1, row, 80, row);
+}
 
-std::string AttributeRow(int row) { return ScreenAttributeText(1, row, 80, row); }
+std::string AttributeRow(int row) {
+  return ScreenAttributeText(1, row, 80, row);
+}
 
 std::string ScreenText(int x1, int y1, int x2, int y2) {
   std::string text;
   for (int row = y1; row <= y2; ++row) {
     if (row > y1) text += '\n';
-    for (int column = x1; column <= x2; ++column) text += CellAt(column, row).Character;
+    for (int column = x1; column <= x2; ++column)
+      text += CellAt(column, row).Character;
   }
   return text;
 }
@@ -248,14 +294,16 @@ std::string ScreenAttributeText(int x1, int y1, int x2, int y2) {
   std::string text;
   for (int row = y1; row <= y2; ++row) {
     if (row > y1) text += '\n';
-    for (int column = x1; column <= x2; ++column) text += Hex(CellAt(column, row).Attribute, 2);
+    for (int column = x1; column <= x2; ++column)
+      text += Hex(CellAt(column, row).Attribute, 2);
   }
   return text;
 }
 
 std::vector<uint16_t> ScreenWords() {
   std::vector<uint16_t> words(2000);
-  for (int i = 0; i < 2000; ++i) words[i] = Word(Linear(TextBufferSegment(), static_cast<uint16_t>(2 * i)));
+  for (int i = 0; i < 2000; ++i)
+    words[i] = Word(Linear(TextBufferSegment(), static_cast<uint16_t>(2 * i)));
   return words;
 }
 
@@ -264,25 +312,39 @@ ScreenPosition CursorPosition() {
   return ScreenPosition{Low(position) + 1, High(position) + 1};
 }
 
-uint16_t CursorShapeWord() { return BdaWord(BdaCursorShape); }
-uint8_t CurrentVideoMode() { return BdaByte(BdaVideoMode); }
+uint16_t CursorShapeWord() {
+  return BdaWord(BdaCursorShape);
+}
+uint8_t CurrentVideoMode() {
+  return BdaByte(BdaVideoMode);
+}
 
 // ---------------------------------------------------------------------------
 // Video accesses, interrupts, the coprocessor
 
-VideoAccessRecord VideoAccesses() { return State().Video; }
+VideoAccessRecord VideoAccesses() {
+  return State().Video;
+}
 
 void ResetVideoAccesses() {
   State().Video = VideoAccessRecord();
   State().DisabledRun = 0;
 }
 
-bool InterruptsEnabled() { return State().InterruptFlag; }
-int InterruptDisables() { return State().Disables; }
-int CoprocessorSaves() { return State().CoprocessorSaves; }
-int CoprocessorRestores() { return State().CoprocessorRestores; }
+bool InterruptsEnabled() {
+  return State().InterruptFlag;
+}
+int InterruptDisables() {
+  return State().Disables;
+}
+int CoprocessorSaves() {
+  return State().CoprocessorSaves;
+}
+int CoprocessorRestores() {
+  return State().CoprocessorRestores;
+}
 
-}  // namespace SimPc
+} // namespace SimPc
 
 // ---------------------------------------------------------------------------
 // The machine services of platform.h
@@ -311,11 +373,13 @@ void WriteFarWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void CopyWordsFromFar(uint16_t segment, uint16_t offset, uint16_t* words, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) words[i] = ReadFarWord(segment, static_cast<uint16_t>(offset + 2 * i));
+  for (uint16_t i = 0; i < count; ++i)
+    words[i] = ReadFarWord(segment, static_cast<uint16_t>(offset + 2 * i));
 }
 
 void CopyWordsToFar(uint16_t segment, uint16_t offset, const uint16_t* words, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) WriteFarWord(segment, static_cast<uint16_t>(offset + 2 * i), words[i]);
+  for (uint16_t i = 0; i < count; ++i)
+    WriteFarWord(segment, static_cast<uint16_t>(offset + 2 * i), words[i]);
 }
 
 uint8_t ReadPort(uint16_t port) {
@@ -350,7 +414,13 @@ const uint8_t* KeyboardHookSignature() {
   return signature;
 }
 
-void SaveCoprocessorState() { ++State().CoprocessorSaves; }
-void RestoreCoprocessorState() { ++State().CoprocessorRestores; }
+void SaveCoprocessorState() {
+  ++State().CoprocessorSaves;
+}
+void RestoreCoprocessorState() {
+  ++State().CoprocessorRestores;
+}
 
-void FatalRunError(uint16_t code) { throw FatalRunErrorRaised(code); }
+void FatalRunError(uint16_t code) {
+  throw FatalRunErrorRaised(code);
+}

@@ -44,9 +44,9 @@ struct FatalRunErrorRaised : std::runtime_error {
 // Setting the machine up
 
 struct MachineSetup {
-  uint8_t VideoMode = 3;        // 3 colour text, 7 monochrome text
-  bool Ega = true;              // an EGA-class BIOS answers INT 10h AH=12h BL=10h
-  uint8_t ScreenAttribute = 0x07;  // of the blank screen
+  uint8_t VideoMode = 3;          // 3 colour text, 7 monochrome text
+  bool Ega = true;                // an EGA-class BIOS answers INT 10h AH=12h BL=10h
+  uint8_t ScreenAttribute = 0x07; // of the blank screen
 };
 
 // A fresh machine: memory cleared, vectors at the BIOS and DOS handlers (60h to
@@ -63,7 +63,7 @@ void SetCell(int column, int row, char character, uint8_t attribute);
 // ---------------------------------------------------------------------------
 // Memory and vectors
 
-uint8_t* Memory();  // the whole 1 MiB
+uint8_t* Memory(); // the whole 1 MiB
 constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF;
 }
@@ -166,21 +166,21 @@ constexpr uint16_t kbAltZ = 0x2C00;
 // The key of a character on a US keyboard (ENTER for '\r' and '\n', ESC for
 // 1Bh, BACKSPACE for 08h, TAB for 09h); other characters get scan code 0.
 uint16_t KeyOf(char c);
-uint16_t AltKeyOf(char letter);  // Alt and a letter
-uint16_t FunctionKey(int n);     // F1 to F12
+uint16_t AltKeyOf(char letter); // Alt and a letter
+uint16_t FunctionKey(int n);    // F1 to F12
 
 // Keys wait in a queue behind the BIOS buffer (15 keys) and move into the
 // buffer whenever it has room.
 void PushKey(uint16_t key);
 void PushKeys(std::initializer_list<uint16_t> keys);
-void PushText(const std::string& text);  // each character as KeyOf gives it
-int KeysQueued();                         // behind the buffer
+void PushText(const std::string& text); // each character as KeyOf gives it
+int KeysQueued();                       // behind the buffer
 int KeysInBuffer();
 void ClearKeys();
 // Called when a read would wait for ever; it may push keys. When it pushes
 // none (or none is set) the read throws KeyboardStarved.
 void OnKeyboardStarved(std::function<void()> callback);
-void SetShiftFlags(uint8_t flags);  // 0040:0017
+void SetShiftFlags(uint8_t flags); // 0040:0017
 
 // ---------------------------------------------------------------------------
 // Programs
@@ -188,7 +188,7 @@ void SetShiftFlags(uint8_t flags);  // 0040:0017
 struct ProgramResult {
   uint8_t ExitCode = 0;
   bool Resident = false;
-  uint16_t ParagraphsKept = 0;  // DX of INT 21h AH=31h
+  uint16_t ParagraphsKept = 0; // DX of INT 21h AH=31h
 };
 
 // Loads a program: a PSP with the command tail (as typed after the program's
@@ -197,7 +197,7 @@ struct ProgramResult {
 // as the exit code. A resident program keeps its memory and its handlers, and
 // the next program is loaded above it; any other program's handlers go away.
 ProgramResult RunProgram(const std::string& commandTail, const std::function<int()>& entry);
-uint16_t CurrentProgramSegment();  // the PSP of the program running (or to run next)
+uint16_t CurrentProgramSegment(); // the PSP of the program running (or to run next)
 int ResidentPrograms();
 
 // ---------------------------------------------------------------------------
@@ -207,22 +207,22 @@ struct ScreenCell {
   char Character;
   uint8_t Attribute;
 };
-uint16_t TextBufferSegment();  // B000h in mode 7, B800h otherwise
-ScreenCell CellAt(int column, int row);  // 1-based screen coordinates
-std::string ScreenRow(int row);    // 80 characters
-std::string AttributeRow(int row);  // 160 hex digits, two for each cell
+uint16_t TextBufferSegment();           // B000h in mode 7, B800h otherwise
+ScreenCell CellAt(int column, int row); // 1-based screen coordinates
+std::string ScreenRow(int row);         // 80 characters
+std::string AttributeRow(int row);      // 160 hex digits, two for each cell
 // A rectangle as rows of text joined by '\n' (or its attributes, two hex
 // digits per cell).
 std::string ScreenText(int x1, int y1, int x2, int y2);
 std::string ScreenAttributeText(int x1, int y1, int x2, int y2);
-std::vector<uint16_t> ScreenWords();  // the first 2000 words of the video buffer
+std::vector<uint16_t> ScreenWords(); // the first 2000 words of the video buffer
 
 struct ScreenPosition {
   int Column;
   int Row;
 };
-ScreenPosition CursorPosition();  // page 0, 1-based screen coordinates
-uint16_t CursorShapeWord();  // start line in the high byte, end line in the low
+ScreenPosition CursorPosition(); // page 0, 1-based screen coordinates
+uint16_t CursorShapeWord();      // start line in the high byte, end line in the low
 uint8_t CurrentVideoMode();
 
 // ---------------------------------------------------------------------------
@@ -239,16 +239,16 @@ constexpr int DisplayTicks = 100;
 constexpr int LinesPerFrame = 40;
 
 struct VideoAccessRecord {
-  int Accesses = 0;               // words read or written by the program
-  int Snow = 0;                   // of them, outside any retrace
-  int WithInterruptsEnabled = 0;  // of them, with the interrupt flag set
-  int LongestDisabledRun = 0;     // most accesses within one interrupts-off stretch
-  int StatusReads = 0;            // of port 3DAh
+  int Accesses = 0;              // words read or written by the program
+  int Snow = 0;                  // of them, outside any retrace
+  int WithInterruptsEnabled = 0; // of them, with the interrupt flag set
+  int LongestDisabledRun = 0;    // most accesses within one interrupts-off stretch
+  int StatusReads = 0;           // of port 3DAh
 };
 VideoAccessRecord VideoAccesses();
 void ResetVideoAccesses();
 bool InterruptsEnabled();
-int InterruptDisables();  // DisableInterrupts calls
+int InterruptDisables(); // DisableInterrupts calls
 
 // ---------------------------------------------------------------------------
 // The coprocessor state kept around the calculator
@@ -256,4 +256,4 @@ int InterruptDisables();  // DisableInterrupts calls
 int CoprocessorSaves();
 int CoprocessorRestores();
 
-}  // namespace SimPc
+} // namespace SimPc

@@ -9,4 +9,6 @@ struct Counter {
 
 Counter StartCount;
 
-int ZentroxMain() { return StartCount.Value; }
+int ZentroxMain() {
+  return StartCount.Value;
+}

@@ -8,7 +8,8 @@ namespace check {
 
 inline void Text(const char* text) {
   int length = 0;
-  while (text[length] != '\0') ++length;
+  while (text[length] != '\0')
+    ++length;
   WriteStandardOutput(text, length);
 }
 
@@ -21,6 +22,8 @@ inline void Hex(uint64_t value, int digits) {
   WriteStandardOutput(text, digits);
 }
 
-inline void LineEnd() { WriteStandardOutput("\r\n", 2); }
+inline void LineEnd() {
+  WriteStandardOutput("\r\n", 2);
+}
 
-}  // namespace check
+} // namespace check

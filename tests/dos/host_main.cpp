@@ -1,4 +1,6 @@
 // host_main.cpp - runs a check program's ZentroxMain as a host program.
 int ZentroxMain();
 
-int main() { return ZentroxMain(); }
+int main() {
+  return ZentroxMain();
+}

@@ -22,9 +22,9 @@ constexpr Extended Power(int exponent, uint64_t significand = One, uint16_t sign
   return Extended{significand, static_cast<uint16_t>(sign | (Bias + exponent))};
 }
 
-constexpr uint64_t PiQuarter = 0xC90FDAA22168C235ull;  // pi/4 = 0.785..., exponent -1
-constexpr uint64_t Third = 0xAAAAAAAAAAAAAAABull;      // 1/3 at exponent -2, 2/3 at -1
-constexpr uint64_t Digits = 0xD6BF94D5E57A42BCull;     // 1.6777... at exponent 0
+constexpr uint64_t PiQuarter = 0xC90FDAA22168C235ull; // pi/4 = 0.785..., exponent -1
+constexpr uint64_t Third = 0xAAAAAAAAAAAAAAABull;     // 1/3 at exponent -2, 2/3 at -1
+constexpr uint64_t Digits = 0xD6BF94D5E57A42BCull;    // 1.6777... at exponent 0
 // The same to 53 bits, for arguments outside the reduced range: an emulated x87
 // that computes in double precision then still has their exact value.
 constexpr uint64_t ShortDigits = 0xD6BF94D5E57A4000ull;
@@ -52,15 +52,15 @@ const Case Cases[] = {
     {"ATAN", ExtendedArcTan, Power(-30, Digits)},
     {"EXP", ExtendedExp, Power(0)},
     {"EXP", ExtendedExp, Power(-2, Third, Negative)},
-    {"EXP", ExtendedExp, Power(6, 0xC800000000000000ull)},            // 100
-    {"EXP", ExtendedExp, Power(6, 0xC800000000000000ull, Negative)},  // -100
-    {"EXP", ExtendedExp, Power(6, 0xA000000000000000ull)},            // 80
+    {"EXP", ExtendedExp, Power(6, 0xC800000000000000ull)},           // 100
+    {"EXP", ExtendedExp, Power(6, 0xC800000000000000ull, Negative)}, // -100
+    {"EXP", ExtendedExp, Power(6, 0xA000000000000000ull)},           // 80
     {"EXP", ExtendedExp, Power(-35, Digits)},
     {"LN", ExtendedLn, Power(1)},
     {"LN", ExtendedLn, Power(-1, Third)},
     {"LN", ExtendedLn, Power(-128, Digits)},
     {"LN", ExtendedLn, Power(126, Digits)},
-    {"LN", ExtendedLn, Power(0, One | 0x800)},  // 1 + 2^-52
+    {"LN", ExtendedLn, Power(0, One | 0x800)}, // 1 + 2^-52
 };
 
 // Beyond what FSIN takes directly: the result must still be a number from -1 to 1.
@@ -84,10 +84,12 @@ void Print(const char* kind, const Case& c) {
   check::LineEnd();
 }
 
-}  // namespace
+} // namespace
 
 int ZentroxMain() {
-  for (const Case& c : Cases) Print("", c);
-  for (const Case& c : LargeCases) Print("LARGE ", c);
+  for (const Case& c : Cases)
+    Print("", c);
+  for (const Case& c : LargeCases)
+    Print("LARGE ", c);
   return 0;
 }

@@ -67,8 +67,10 @@ void Expect(const char* name, uint16_t got, uint16_t want) {
 
 void ExpectRegisters(const char* handler, const Registers& got, const Registers& want) {
   const char* const names[] = {"AX", "BX", "CX", "DX", "SI", "DI", "BP", "DS", "ES"};
-  const uint16_t gotWords[] = {got.ax, got.bx, got.cx, got.dx, got.si, got.di, got.bp, got.ds, got.es};
-  const uint16_t wantWords[] = {want.ax, want.bx, want.cx, want.dx, want.si, want.di, want.bp, want.ds, want.es};
+  const uint16_t gotWords[] = {got.ax, got.bx, got.cx, got.dx, got.si,
+                               got.di, got.bp, got.ds, got.es};
+  const uint16_t wantWords[] = {want.ax, want.bx, want.cx, want.dx, want.si,
+                                want.di, want.bp, want.ds, want.es};
   for (int i = 0; i < 9; ++i) {
     if (gotWords[i] == wantWords[i]) continue;
     check::Text(handler);
@@ -91,23 +93,29 @@ Registers Start() {
   return r;
 }
 
-}  // namespace
+} // namespace
 
 int ZentroxMain() {
   FarPointer first = GetVector(FirstVector);
   FarPointer second = GetVector(SecondVector);
   uint16_t cs = CodeSegment();
-  SetVector(FirstVector, FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(AddingHandler)), cs});
-  SetVector(SecondVector, FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(SwappingHandler)), cs});
+  SetVector(FirstVector,
+            FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(AddingHandler)), cs});
+  SetVector(SecondVector,
+            FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(SwappingHandler)), cs});
 
   Registers r = Start();
   RaiseInterrupt(FirstVector, r);
-  ExpectRegisters("adding", r, Registers{0x1112, 0x2224, 0x3336, 0x4448, 0x555A, 0x666C, 0x777E, 0x0040, 0xB800, 0});
+  ExpectRegisters(
+      "adding", r,
+      Registers{0x1112, 0x2224, 0x3336, 0x4448, 0x555A, 0x666C, 0x777E, 0x0040, 0xB800, 0});
   Expect("adding CF OF", static_cast<uint16_t>(r.flags & 0x0801), 0x0801);
 
   r = Start();
   RaiseInterrupt(SecondVector, r);
-  ExpectRegisters("swapping", r, Registers{0x4444, 0x3333, 0x2222, 0x1111, 0x6666, 0x5555, 0x7777, 0xB800, 0x0040, 0});
+  ExpectRegisters(
+      "swapping", r,
+      Registers{0x4444, 0x3333, 0x2222, 0x1111, 0x6666, 0x5555, 0x7777, 0xB800, 0x0040, 0});
   Expect("swapping CF OF ZF", static_cast<uint16_t>(r.flags & 0x0841), ZeroFlag);
 
   SetVector(FirstVector, first);

@@ -8,14 +8,26 @@
 namespace {
 
 const char* const Operands[] = {
-    "0", "1", "2", "3", "0.5", "0.1", "7", "10", "123456789", "0.000001", "3.14159265358979",
-    "1000000000000000000000000000000000000", "0.0000000000000000000000000000000000001",
+    "0",
+    "1",
+    "2",
+    "3",
+    "0.5",
+    "0.1",
+    "7",
+    "10",
+    "123456789",
+    "0.000001",
+    "3.14159265358979",
+    "1000000000000000000000000000000000000",
+    "0.0000000000000000000000000000000000001",
 };
 
 void Show(const char* name, Real x) {
   check::Text(name);
   check::Text(" ");
-  for (int i = 5; i >= 0; --i) check::Hex(x.Bytes[i], 2);
+  for (int i = 5; i >= 0; --i)
+    check::Hex(x.Bytes[i], 2);
   char form[ScientificWidth];
   FormatScientific(x, form);
   check::Text(" ");
@@ -26,11 +38,12 @@ void Show(const char* name, Real x) {
 Real Operand(int i) {
   const char* text = Operands[i];
   int length = 0;
-  while (text[length] != '\0') ++length;
+  while (text[length] != '\0')
+    ++length;
   return RealFromDecimal(text, length);
 }
 
-}  // namespace
+} // namespace
 
 int ZentroxMain() {
   constexpr int Count = sizeof Operands / sizeof Operands[0];
@@ -50,7 +63,8 @@ int ZentroxMain() {
       Show(" SUB", a - b);
       bool tiny = Absolute(b) < RealFromDecimal("0.001", 5);
       if (!IsZero(b) && (Absolute(a) < RealFromInteger(1000) || !tiny)) Show(" DIV", a / b);
-      if (Absolute(a) < RealFromInteger(1000) || Absolute(b) < RealFromInteger(1000)) Show(" MUL", a * b);
+      if (Absolute(a) < RealFromInteger(1000) || Absolute(b) < RealFromInteger(1000))
+        Show(" MUL", a * b);
     }
   }
   return 0;

@@ -26,28 +26,31 @@ namespace {
 constexpr uint16_t SnapMark = 0xFFFF;
 
 const std::map<std::string, uint16_t> NamedKeys = {
-    {"esc", SimPc::kbEsc},        {"enter", SimPc::kbEnter}, {"tab", SimPc::kbTab},
-    {"bksp", SimPc::kbBackspace}, {"backspace", SimPc::kbBackspace},
-    {"space", SimPc::kbSpace},    {"up", SimPc::kbUp},       {"down", SimPc::kbDown},
-    {"left", SimPc::kbLeft},      {"right", SimPc::kbRight}, {"home", SimPc::kbHome},
-    {"end", SimPc::kbEnd},        {"pgup", SimPc::kbPgUp},   {"pgdn", SimPc::kbPgDn},
-    {"ins", SimPc::kbIns},        {"del", SimPc::kbDel},
+    {"esc", SimPc::kbEsc},        {"enter", SimPc::kbEnter},         {"tab", SimPc::kbTab},
+    {"bksp", SimPc::kbBackspace}, {"backspace", SimPc::kbBackspace}, {"space", SimPc::kbSpace},
+    {"up", SimPc::kbUp},          {"down", SimPc::kbDown},           {"left", SimPc::kbLeft},
+    {"right", SimPc::kbRight},    {"home", SimPc::kbHome},           {"end", SimPc::kbEnd},
+    {"pgup", SimPc::kbPgUp},      {"pgdn", SimPc::kbPgDn},           {"ins", SimPc::kbIns},
+    {"del", SimPc::kbDel},
 };
 
 std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 bool KeyOfWord(const std::string& word, uint16_t& key) {
   std::string name = Lower(word);
-  if (name.size() > 2 && name.front() == '<' && name.back() == '>') name = name.substr(1, name.size() - 2);
+  if (name.size() > 2 && name.front() == '<' && name.back() == '>')
+    name = name.substr(1, name.size() - 2);
   auto named = NamedKeys.find(name);
   if (named != NamedKeys.end()) {
     key = named->second;
     return true;
   }
-  if (name.size() == 5 && name.compare(0, 4, "alt-") == 0 && std::isalpha(static_cast<unsigned char>(name[4]))) {
+  if (name.size() == 5 && name.compare(0, 4, "alt-") == 0 &&
+      std::isalpha(static_cast<unsigned char>(name[4]))) {
     key = SimPc::AltKeyOf(static_cast<char>(std::toupper(static_cast<unsigned char>(name[4]))));
     return true;
   }
@@ -75,7 +78,8 @@ bool ReadScript(const char* path, std::vector<uint16_t>& keys) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '"') {
-      for (char c : line.substr(1)) keys.push_back(SimPc::KeyOf(c));
+      for (char c : line.substr(1))
+        keys.push_back(SimPc::KeyOf(c));
       continue;
     }
     size_t start = line.find_first_not_of(" \t");
@@ -85,7 +89,7 @@ bool ReadScript(const char* path, std::vector<uint16_t>& keys) {
     if (Lower(word) == "snap") {
       keys.push_back(SnapMark);
     } else if (Lower(word) == "end") {
-      break;  // ESC for ever, as the player's default
+      break; // ESC for ever, as the player's default
     } else if (KeyOfWord(word, key)) {
       keys.push_back(key);
     } else {
@@ -106,8 +110,9 @@ void WriteSnapshot(const std::string& folder, int number) {
   }
   SimPc::ScreenPosition cursor = SimPc::CursorPosition();
   char text[64];
-  std::snprintf(text, sizeof text, "ROW %02X COL %02X SHAPE %04X MODE %02X PAGE 00\r\n", cursor.Row - 1,
-                cursor.Column - 1, SimPc::CursorShapeWord(), SimPc::CurrentVideoMode());
+  std::snprintf(text, sizeof text, "ROW %02X COL %02X SHAPE %04X MODE %02X PAGE 00\r\n",
+                cursor.Row - 1, cursor.Column - 1, SimPc::CursorShapeWord(),
+                SimPc::CurrentVideoMode());
   std::ofstream(folder + "/" + name + ".CUR", std::ios::binary) << text;
 }
 
@@ -128,7 +133,7 @@ bool SetupOf(const std::string& machine, SimPc::MachineSetup& setup) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   SimPc::MachineSetup setup;

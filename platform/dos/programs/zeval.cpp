@@ -2,4 +2,6 @@
 // the rows the pop-up would show for them on standard output.
 #include "batch/batch_eval.h"
 
-int ZentroxMain() { return RunBatchEvaluation("ZEVAL"); }
+int ZentroxMain() {
+  return RunBatchEvaluation("ZEVAL");
+}
