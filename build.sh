@@ -16,6 +16,7 @@ cmake --build build -j "$jobs"
 
 case "$what" in
   test)
+    bash scripts/check-format.sh
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   run)

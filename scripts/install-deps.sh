@@ -15,6 +15,11 @@ have tmux || need+=(tmux)
 # The 32-bit C headers that g++ -m16 reads for the DOS build.
 [ -f /usr/include/x86_64-linux-gnu/gnu/stubs-32.h ] || need+=(libc6-dev-i386)
 have clang++ || need+=(clang)
+have clang-format || need+=(clang-format)
+have zip || need+=(zip)
+have unzip || need+=(unzip)
+# GNU MPFR: the oracle of the maths tests.
+[ -f /usr/include/mpfr.h ] || need+=(libmpfr-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
