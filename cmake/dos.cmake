@@ -46,7 +46,9 @@ set(ZENTROX_DOS_ASM_FLAGS -m16 -march=i386 -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 file(GLOB ZENTROX_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
 
-# The object of one source for one set of defines; each is made once.
+# The object of one source for one set of defines, in out_var. Only its path is
+# decided here: the rule that makes it is written once for the whole build, at
+# the end of the configuration, however many programs link it.
 function(zentrox_dos_object source defines out_var)
   get_filename_component(source ${source} ABSOLUTE)
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
@@ -57,32 +59,26 @@ function(zentrox_dos_object source defines out_var)
     set(tag common)
   endif()
   set(object ${ZENTROX_DOS_DIR}/obj/${tag}/${relative}.o)
-  get_property(made GLOBAL PROPERTY ZENTROX_DOS_OBJECTS)
-  if(NOT object IN_LIST made)
+  get_property(known GLOBAL PROPERTY ZENTROX_DOS_OBJECTS)
+  if(NOT object IN_LIST known)
     set_property(GLOBAL APPEND PROPERTY ZENTROX_DOS_OBJECTS ${object})
-    set(define_flags)
-    foreach(d ${defines})
-      list(APPEND define_flags -D${d})
-    endforeach()
-    if(source MATCHES "\\.S$")
-      set(flags ${ZENTROX_DOS_ASM_FLAGS})
-    else()
-      set(flags ${ZENTROX_DOS_CXX_FLAGS} ${ZENTROX_DOS_OBJECT_FLAGS})
-    endif()
-    get_filename_component(object_dir ${object} DIRECTORY)
-    add_custom_command(OUTPUT ${object}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
-      COMMAND ${ZENTROX_DOS_CXX} ${flags} ${define_flags} -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
-      DEPFILE ${object}.d
-      COMMENT "DOS: ${relative}"
-      VERBATIM)
+    set_property(GLOBAL PROPERTY ZENTROX_DOS_SOURCE:${object} ${source})
+    set_property(GLOBAL PROPERTY ZENTROX_DOS_DEFINES:${object} "${defines}")
   endif()
   set(${out_var} ${object} PARENT_SCOPE)
 endfunction()
 
+# The rules of all objects are written once, in the one target dos_objects, by
+# cmake/dos_objects/CMakeLists.txt, which the top CMakeLists.txt adds last: in a
+# folder of their own, so that a program's link rule names the objects as files
+# and waits for dos_objects, and no generator repeats an object's rule in the
+# target of each program that links it.
 function(add_dos_program)
   cmake_parse_arguments(P "LTO;HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
+  get_property(written GLOBAL PROPERTY ZENTROX_DOS_OBJECT_RULES_WRITTEN)
+  if(written)
+    message(FATAL_ERROR "add_dos_program(${P_NAME}): after the object rules were written")
+  endif()
   set(objects)
   foreach(source ${ZENTROX_DOS_PLATFORM_SOURCES} ${P_SOURCES})
     zentrox_dos_object(${source} "${P_DEFINES}" object)
@@ -120,21 +116,15 @@ function(add_dos_program)
     COMMENT "DOS: linking ${P_NAME}.COM"
     VERBATIM)
   add_custom_target(dos_${P_NAME} ALL DEPENDS ${com})
-  # Programs share objects, and the rule of a shared object is repeated in
-  # every program's target: one program after the other, so that no two rules
-  # write the same object at once in a parallel build.
-  get_property(previous GLOBAL PROPERTY ZENTROX_DOS_LAST_PROGRAM)
-  if(previous)
-    add_dependencies(dos_${P_NAME} ${previous})
-  endif()
-  set_property(GLOBAL PROPERTY ZENTROX_DOS_LAST_PROGRAM dos_${P_NAME})
+  add_dependencies(dos_${P_NAME} dos_objects)
 endfunction()
 
-# The batch evaluator: the portable loop of the host's zentrox-eval over the
-# row console.
+# The batch evaluator: the loop of the host's zentrox-eval with a DOS main, the
+# parts of the pop-up it shares (the host takes those from the libraries) and
+# the row console.
 add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/platform/dos/programs/zeval.cpp
-  ${CMAKE_SOURCE_DIR}/batch/batch_eval.cpp
+  ${ZENTROX_BATCH_SOURCES}
   ${CMAKE_SOURCE_DIR}/popup/display.cpp
   ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
   ${CMAKE_SOURCE_DIR}/resident/fault_handler.cpp
