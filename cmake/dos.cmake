@@ -30,7 +30,7 @@ set(ZENTROX_DOS_CXX_FLAGS
   -fno-inline-small-functions
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections -fcallgraph-info=su
-  -std=c++20 -Wall -Wextra -Werror -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
+  -std=c++20 ${ZENTROX_WARNINGS} -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 set(ZENTROX_DOS_LD_FLAGS -m elf_i386 -nostdlib --no-undefined --gc-sections
   --orphan-handling=error --no-warn-rwx-segments -T ${ZENTROX_DOS_LINKER_SCRIPT})
 # Objects for programs linked with LTO as well as without.

@@ -56,6 +56,16 @@ std::string Times(char c, int count) {
   return std::string(count, c);
 }
 
+// The parts one after the other. Appended, not "x" + Times(...): GCC 12 reports
+// a false overlap (-Wrestrict) in the insert at 0 of that operator+ when
+// optimising.
+std::string Line(std::initializer_list<std::string> parts) {
+  std::string line;
+  for (const std::string& part : parts)
+    line += part;
+  return line;
+}
+
 TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
   const EditCase cases[] = {
       {"typed characters overwrite", Keys("abc"), "abc", 4, false, UnderlineCursor},
@@ -69,21 +79,21 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
        Key(kbIns) + Key(kbIns) + Keys("ab") + Key(kbHome) + Keys("X"), "Xb", 2, false,
        UnderlineCursor},
       {"insert while the last character stands at 36",
-       Keys(Times('a', 36)) + Key(kbHome) + Key(kbIns) + Keys("Y"), "Y" + Times('a', 36), 2, true,
-       BlockCursor},
-      {"a full field falls back to overwrite",
-       Keys(Times('a', 37)) + Key(kbHome) + Key(kbIns) + Keys("Y"), "Y" + Times('a', 36), 2, false,
-       UnderlineCursor},
-      {"insert at position 38 leaves the cursor at 39",
-       Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X"), "ab" + Times(' ', 35) + "X", 39,
+       Keys(Times('a', 36)) + Key(kbHome) + Key(kbIns) + Keys("Y"), Line({"Y", Times('a', 36)}), 2,
        true, BlockCursor},
+      {"a full field falls back to overwrite",
+       Keys(Times('a', 37)) + Key(kbHome) + Key(kbIns) + Keys("Y"), Line({"Y", Times('a', 36)}), 2,
+       false, UnderlineCursor},
+      {"insert at position 38 leaves the cursor at 39",
+       Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X"), Line({"ab", Times(' ', 35), "X"}),
+       39, true, BlockCursor},
       {"at 39 BS, DEL and characters do nothing",
        Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbBackspace) + Key(kbDel) +
            Keys("Y"),
-       "ab" + Times(' ', 35) + "X", 39, true, BlockCursor},
+       Line({"ab", Times(' ', 35), "X"}), 39, true, BlockCursor},
       {"LEFT-ARROW brings the cursor back from 39",
        Keys("ab") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbLeft),
-       "ab" + Times(' ', 35) + "X", 38, true, BlockCursor},
+       Line({"ab", Times(' ', 35), "X"}), 38, true, BlockCursor},
       {"BS deletes the character left of the cursor", Keys("abc") + Key(kbLeft) + Key(kbBackspace),
        "ac", 2, false, UnderlineCursor},
       {"BS at position 1 does nothing", Keys("ab") + Key(kbHome) + Key(kbBackspace), "ab", 1, false,
@@ -107,7 +117,7 @@ TEST(PopupEditorKeys, EachKeyAndTheFieldLimits) {
        false, UnderlineCursor},
       {"END behind a character at 38 goes to 39",
        Keys("a") + Key(kbIns) + Repeat(kbRight, 40) + Keys("X") + Key(kbHome) + Key(kbEnd),
-       "a" + Times(' ', 36) + "X", 39, true, BlockCursor},
+       Line({"a", Times(' ', 36), "X"}), 39, true, BlockCursor},
       {"INSERT shows the block cursor", Key(kbIns), "", 1, true, BlockCursor},
       {"other extended keys do nothing",
        Keys("ab") + Key(kbF1) + Key(SimPc::kbPgUp) + Key(SimPc::kbDown), "ab", 3, false,
