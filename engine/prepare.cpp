@@ -1,6 +1,7 @@
 // prepare.cpp - PrepareExpression: codes an entered line into WorkString and the
 // slots, or sets the error code of the first rule the line breaks.
 #include "engine/engine.h"
+#include "engine/language.h"
 #include "engine/real_text.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 // Stands in WorkString for every typed character whose code the tests would take
 // for a slot code; it belongs to no class, so the alphabet step rejects it.
 constexpr char UnknownMark = '?';
-constexpr char NegationMark = 'N';
 
 bool IsSlotCode(char c) {
   uint8_t code = static_cast<uint8_t>(c);
@@ -27,25 +27,7 @@ bool IsOperator(char c) {
 }
 
 bool IsFunctionLetter(char c) {
-  switch (c) {
-  case 'A':
-  case 'C':
-  case 'E':
-  case 'G':
-  case 'I':
-  case 'L':
-  case 'N':
-  case 'O':
-  case 'P':
-  case 'Q':
-  case 'R':
-  case 'S':
-  case 'T':
-  case 'X':
-    return true;
-  default:
-    return false;
-  }
+  return IsLetter(c) && (FunctionLetters & LetterBit(c)) != 0;
 }
 
 bool IsNegationPrefix(char c) {
@@ -58,9 +40,6 @@ bool IsOperandStarter(char c) {
   return IsSlotCode(c) || c == '(' || IsFunctionLetter(c);
 }
 
-constexpr const char* FunctionWords[] = {"SIN",    "COS", "TAN", "ARCSIN", "ARCCOS",
-                                         "ARCTAN", "EXP", "LN",  "LOG",    "SQRT"};
-
 // True when the length characters of WorkString from position equal word.
 bool WordAt(int position, const char* word, int length) {
   if (position < 1 || position + length - 1 > WorkString.Length) return false;
@@ -69,16 +48,9 @@ bool WordAt(int position, const char* word, int length) {
   return true;
 }
 
-int TextLength(const char* text) {
-  int n = 0;
-  while (text[n] != 0)
-    ++n;
-  return n;
-}
-
 bool IsFunctionWord(int position, int length) {
-  for (const char* word : FunctionWords)
-    if (TextLength(word) == length && WordAt(position, word, length)) return true;
+  for (const FunctionWord& word : FunctionTable)
+    if (word.Length == length && WordAt(position, word.Word, length)) return true;
   return false;
 }
 
@@ -240,24 +212,11 @@ bool CharactersKnown() {
 // The length of the function word with its "(" at position, 1 for a
 // negation mark, 0 for anything else.
 int FunctionWordLength(int i) {
-  switch (WorkString.At(i)) {
-  case 'A':
-    return WordAt(i, "ARCCOS(", 7) || WordAt(i, "ARCSIN(", 7) || WordAt(i, "ARCTAN(", 7) ? 7 : 0;
-  case 'E':
-    return WordAt(i, "EXP(", 4) ? 4 : 0;
-  case 'S':
-    return WordAt(i, "SIN(", 4) ? 4 : WordAt(i, "SQRT(", 5) ? 5 : 0;
-  case 'C':
-    return WordAt(i, "COS(", 4) ? 4 : 0;
-  case 'T':
-    return WordAt(i, "TAN(", 4) ? 4 : 0;
-  case 'L':
-    return WordAt(i, "LN(", 3) ? 3 : WordAt(i, "LOG(", 4) ? 4 : 0;
-  case NegationMark:
-    return 1;
-  default:
-    return 0;
-  }
+  if (WorkString.At(i) == NegationMark) return 1;
+  for (const FunctionWord& word : FunctionTable)
+    if (WordAt(i, word.Word, word.Length) && WordAt(i + word.Length, "(", 1))
+      return word.Length + 1;
+  return 0;
 }
 
 // Every letter left begins a function word directly followed by its "(", or is

@@ -7,10 +7,10 @@
 // string whatever makes it read or write outside the slot table.
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 
 namespace {
 
-constexpr char NegationMark = 'N';
 constexpr int32_t PowerLoopLimit = 32767;
 
 [[noreturn]] void Malformed() {
@@ -32,7 +32,7 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
   if (!IsZero(a) && !IsZero(x)) {
     Real lnA = NaturalLog(Absolute(a));
     if (!IsZero(lnA) && SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)),
-                                        NaturalLog(RealFromInteger(80)))) {
+                                        NaturalLog(RangeExponent))) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
@@ -73,7 +73,7 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
     return ComputePower(a, b, result);
   case '*':
     if (!IsZero(a) && !IsZero(b) &&
-        SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RealFromInteger(80))) {
+        SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RangeExponent)) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
@@ -85,7 +85,7 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
       return false;
     }
     if (!IsZero(a) &&
-        SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)), RealFromInteger(80))) {
+        SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)), RangeExponent)) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
