@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 #include "platform/decimal_text.h"
 #include "platform/parameters.h"
 #include "platform/platform.h"
@@ -68,16 +69,20 @@ bool SameWord(const char* text, int length, const char* word) {
 
 // The factor of a mode name (any case); false for anything else.
 bool AngleFactorOf(const char* name, int length, Real& factor) {
-  if (SameWord(name, length, "radians")) {
-    factor = RealOne;
-  } else if (SameWord(name, length, "degrees")) {
-    factor = DegreesFactor;
-  } else if (SameWord(name, length, "gradians")) {
-    factor = GradiansFactor;
-  } else {
-    return false;
+  for (const AngleMode& mode : AngleModes) {
+    int nameLength = AngleModeNameLength;
+    while (mode.Name[nameLength - 1] == ' ')
+      --nameLength;
+    if (length != nameLength) continue;
+    int i = 0;
+    while (i < length && LowerCase(name[i]) == LowerCase(mode.Name[i]))
+      ++i;
+    if (i == length) {
+      factor = mode.Factor;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 void WriteStream(void (*write)(const char*, int), const char* text) {

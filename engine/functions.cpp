@@ -2,26 +2,9 @@
 // group, with the domain tests that keep the arithmetic away from its faults.
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 
 namespace {
-
-enum class Function : uint8_t { Ln, Sqrt, ArcSin, ArcCos, ArcTan, Sin, Cos, Tan, Exp, Log };
-
-struct FunctionWord {
-  const char* Word;
-  uint8_t Length;
-  Function Kind;
-};
-
-// In the order of testing: the inverse functions come before the words they end
-// with, so the longer word wins.
-constexpr FunctionWord FunctionTable[] = {
-    {"LN", 2, Function::Ln},         {"SQRT", 4, Function::Sqrt},
-    {"ARCSIN", 6, Function::ArcSin}, {"ARCCOS", 6, Function::ArcCos},
-    {"ARCTAN", 6, Function::ArcTan}, {"SIN", 3, Function::Sin},
-    {"COS", 3, Function::Cos},       {"TAN", 3, Function::Tan},
-    {"EXP", 3, Function::Exp},       {"LOG", 3, Function::Log},
-};
 
 bool WordEndsBefore(const FunctionWord& word, int position) {
   if (position - word.Length < 1) return false;
@@ -102,7 +85,7 @@ bool Compute(Function f, const Real& x, Real& result) {
   case Function::Tan:
     return ComputeTangent(x / AngleFactor, result);
   case Function::Exp:
-    if (Absolute(x) > RealFromInteger(80)) return Fail(ErrorInvalidOperation);
+    if (Absolute(x) > RangeExponent) return Fail(ErrorInvalidOperation);
     result = Exponential(x);
     return true;
   case Function::Log:

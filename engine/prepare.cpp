@@ -1,6 +1,7 @@
 // prepare.cpp - PrepareExpression: codes an entered line into WorkString and the
 // slots, or sets the error code of the first rule the line breaks.
 #include "engine/engine.h"
+#include "engine/language.h"
 #include "engine/real_text.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 // Stands in WorkString for every typed character whose code the tests would take
 // for a slot code; it belongs to no class, so the alphabet step rejects it.
 constexpr char UnknownMark = '?';
-constexpr char NegationMark = 'N';
 
 bool IsSlotCode(char c) {
   uint8_t code = static_cast<uint8_t>(c);
@@ -27,25 +27,7 @@ bool IsOperator(char c) {
 }
 
 bool IsFunctionLetter(char c) {
-  switch (c) {
-  case 'A':
-  case 'C':
-  case 'E':
-  case 'G':
-  case 'I':
-  case 'L':
-  case 'N':
-  case 'O':
-  case 'P':
-  case 'Q':
-  case 'R':
-  case 'S':
-  case 'T':
-  case 'X':
-    return true;
-  default:
-    return false;
-  }
+  return IsLetter(c) && (FunctionLetters & LetterBit(c)) != 0;
 }
 
 bool IsNegationPrefix(char c) {
@@ -58,9 +40,6 @@ bool IsOperandStarter(char c) {
   return IsSlotCode(c) || c == '(' || IsFunctionLetter(c);
 }
 
-constexpr const char* FunctionWords[] = {"SIN",    "COS", "TAN", "ARCSIN", "ARCCOS",
-                                         "ARCTAN", "EXP", "LN",  "LOG",    "SQRT"};
-
 // True when the length characters of WorkString from position equal word.
 bool WordAt(int position, const char* word, int length) {
   if (position < 1 || position + length - 1 > WorkString.Length) return false;
@@ -69,20 +48,13 @@ bool WordAt(int position, const char* word, int length) {
   return true;
 }
 
-int TextLength(const char* text) {
-  int n = 0;
-  while (text[n] != 0)
-    ++n;
-  return n;
-}
-
 bool IsFunctionWord(int position, int length) {
-  for (const char* word : FunctionWords)
-    if (TextLength(word) == length && WordAt(position, word, length)) return true;
+  for (const FunctionWord& word : FunctionTable)
+    if (word.Length == length && WordAt(position, word.Word, length)) return true;
   return false;
 }
 
-// Step 1: blanks out, letters up.
+// Blanks out, letters upper-cased: '1 2' is 12, 's i n' is SIN.
 void NormaliseText() {
   LineString text;
   text.Clear();
@@ -95,7 +67,8 @@ void NormaliseText() {
   ExpressionText = text;
 }
 
-// Step 2: 'A=' to 'Y=' in front of at least one more character.
+// 'A=' to 'Y=' in front of at least one more character names the register that
+// also gets the result, and is taken off.
 void TakeAssignmentPrefix() {
   if (ExpressionText.Length < 3 || ExpressionText.At(2) != '=') return;
   char letter = ExpressionText.At(1);
@@ -104,7 +77,8 @@ void TakeAssignmentPrefix() {
   ExpressionText.Delete(1, 2);
 }
 
-// Step 3.
+// The line becomes the work string, with no slot taken yet. A typed character
+// with a code of the slot range becomes UnknownMark.
 void CopyToWorkString() {
   WorkString.Clear();
   for (int i = 1; i <= ExpressionText.Length; ++i) {
@@ -128,7 +102,9 @@ bool IsWellFormedLiteral(const char* text, int length) {
   return i == length && i > fraction;
 }
 
-// Step 4.
+// Each number literal, a run of digits and points ('.5' read as 0.5), becomes the
+// code of a slot holding its value; error 21 for one that is not digits, or
+// digits "." digits.
 bool CodeNumberLiterals() {
   for (int i = 1; i <= WorkString.Length; ++i) {
     char c = WorkString.At(i);
@@ -154,7 +130,8 @@ bool CodeNumberLiterals() {
   return true;
 }
 
-// Step 5: a run of letters is a function word or a product of registers.
+// A run of letters that is a function word stays; any other run is a product of
+// registers, each letter the code of a new slot holding its register's value.
 void CodeRegisterLetters() {
   int i = 1;
   while (i <= WorkString.Length) {
@@ -177,14 +154,14 @@ void CodeRegisterLetters() {
   }
 }
 
-// Step 6.
+// A "-" first or after a negation prefix is a negation; any other "-" subtracts.
 void MarkNegations() {
   for (int i = 1; i <= WorkString.Length; ++i)
     if (WorkString.At(i) == '-' && (i == 1 || IsNegationPrefix(WorkString.At(i - 1))))
       WorkString.Set(i, NegationMark);
 }
 
-// Step 7.
+// A "*" between the end of an operand and the start of the next: 2A, 2(3), (2)3.
 void InsertImplicitProducts() {
   int i = 1;
   while (i + 1 <= WorkString.Length) {
@@ -197,7 +174,8 @@ void InsertImplicitProducts() {
   }
 }
 
-// Step 8: take away the first "(" with the first ")" until none is left.
+// The parentheses pair up as in arithmetic (error 1 otherwise): the first "(" is
+// taken away with the first ")" until none is left.
 bool ParenthesesPair() {
   WorkText parentheses;
   parentheses.Clear();
@@ -218,7 +196,8 @@ bool ParenthesesPair() {
   return true;
 }
 
-// Step 9.
+// Only slot codes, parentheses, operators and function letters are left (error
+// 16 otherwise).
 bool CharactersKnown() {
   for (int i = 1; i <= WorkString.Length; ++i) {
     char c = WorkString.At(i);
@@ -230,29 +209,18 @@ bool CharactersKnown() {
   return true;
 }
 
-// Step 10: the length of the function word with its "(" at position, 1 for a
+// The length of the function word with its "(" at position, 1 for a
 // negation mark, 0 for anything else.
 int FunctionWordLength(int i) {
-  switch (WorkString.At(i)) {
-  case 'A':
-    return WordAt(i, "ARCCOS(", 7) || WordAt(i, "ARCSIN(", 7) || WordAt(i, "ARCTAN(", 7) ? 7 : 0;
-  case 'E':
-    return WordAt(i, "EXP(", 4) ? 4 : 0;
-  case 'S':
-    return WordAt(i, "SIN(", 4) ? 4 : WordAt(i, "SQRT(", 5) ? 5 : 0;
-  case 'C':
-    return WordAt(i, "COS(", 4) ? 4 : 0;
-  case 'T':
-    return WordAt(i, "TAN(", 4) ? 4 : 0;
-  case 'L':
-    return WordAt(i, "LN(", 3) ? 3 : WordAt(i, "LOG(", 4) ? 4 : 0;
-  case NegationMark:
-    return 1;
-  default:
-    return 0;
-  }
+  if (WorkString.At(i) == NegationMark) return 1;
+  for (const FunctionWord& word : FunctionTable)
+    if (WordAt(i, word.Word, word.Length) && WordAt(i + word.Length, "(", 1))
+      return word.Length + 1;
+  return 0;
 }
 
+// Every letter left begins a function word directly followed by its "(", or is
+// a negation (error 16 otherwise).
 bool FunctionWordsComplete() {
   int i = 1;
   while (i <= WorkString.Length) {
@@ -270,7 +238,8 @@ bool FunctionWordsComplete() {
   return true;
 }
 
-// Step 11: the neighbour rules of one position.
+// The neighbour rules of one position: what may stand before and after an
+// operator, a negation, a slot code and each parenthesis.
 bool BreaksNeighbourRule(int i) {
   char c = WorkString.At(i);
   bool first = i == 1;
@@ -299,6 +268,7 @@ bool BreaksNeighbourRule(int i) {
   return false;
 }
 
+// Error 20 at the first position that breaks a neighbour rule.
 bool NeighboursFit() {
   for (int i = 1; i <= WorkString.Length; ++i) {
     if (BreaksNeighbourRule(i)) {

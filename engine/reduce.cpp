@@ -7,10 +7,10 @@
 // string whatever makes it read or write outside the slot table.
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 
 namespace {
 
-constexpr char NegationMark = 'N';
 constexpr int32_t PowerLoopLimit = 32767;
 
 [[noreturn]] void Malformed() {
@@ -32,7 +32,7 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
   if (!IsZero(a) && !IsZero(x)) {
     Real lnA = NaturalLog(Absolute(a));
     if (!IsZero(lnA) && SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)),
-                                        NaturalLog(RealFromInteger(80)))) {
+                                        NaturalLog(RangeExponent))) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
@@ -66,15 +66,14 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
   return true;
 }
 
-// Computes the operator at position from the slots on either side; false with
-// ErrorCode set when a rule refuses it.
+// a op b into result; false with ErrorCode set when a rule refuses it.
 bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
   switch (op) {
   case '^':
     return ComputePower(a, b, result);
   case '*':
     if (!IsZero(a) && !IsZero(b) &&
-        SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RealFromInteger(80))) {
+        SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RangeExponent)) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
@@ -86,7 +85,7 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
       return false;
     }
     if (!IsZero(a) &&
-        SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)), RealFromInteger(80))) {
+        SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)), RangeExponent)) {
       ErrorCode = ErrorInvalidOperation;
       return false;
     }
@@ -122,7 +121,8 @@ bool ReduceOperator(int position) {
   return true;
 }
 
-bool NegationPass() {
+// Every negation mark with the operand after it becomes one slot.
+void NegationPass() {
   for (int n = GroupText.Find(NegationMark); n != 0; n = GroupText.Find(NegationMark)) {
     Real value = Negate(OperandAt(n + 1));
     uint8_t code = NewSlot();
@@ -130,7 +130,6 @@ bool NegationPass() {
     GroupText.Set(n, static_cast<char>(code));
     GroupText.Delete(n + 1, 1);
   }
-  return true;
 }
 
 bool PowerPass() {
@@ -157,7 +156,8 @@ bool ReduceGroup() {
     GroupText.Set(2, static_cast<char>(code));
     return true;
   }
-  return NegationPass() && PowerPass() && LeftToRightPass('*', '/') && LeftToRightPass('+', '-');
+  NegationPass();
+  return PowerPass() && LeftToRightPass('*', '/') && LeftToRightPass('+', '-');
 }
 
 } // namespace

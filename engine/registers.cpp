@@ -2,6 +2,7 @@
 // table and the range limit.
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 
 Real RegisterFile[RegisterCount] = {};
 Real SlotTable[SlotCount] = {};
@@ -97,7 +98,7 @@ Real& SlotValue(uint8_t code) {
 }
 
 void ComputeRangeLimit() {
-  RangeLimit = Exponential(RealFromInteger(80));
+  RangeLimit = Exponential(RangeExponent);
 }
 
 Real ResultOfEvaluation() {

@@ -65,45 +65,10 @@ struct PieceSource {
   bool EndsRow;
 };
 
-struct Piece {
-  uint8_t Colour;
-  uint8_t Length;
-  bool EndsRow;
-};
-
-template <int TextLength, int Count> struct Page {
-  static constexpr int PieceCount = Count;
-  char Chars[TextLength];
-  Piece Pieces[Count];
-};
-
-template <int Count> constexpr int TotalLength(const PieceSource (&pieces)[Count]) {
-  int total = 0;
-  for (const PieceSource& p : pieces)
-    total += Length(p.Text);
-  return total;
-}
-
 template <int Count> constexpr int CountOf(const PieceSource (&)[Count]) {
   return Count;
-}
-
-template <int TextLength, int Count>
-constexpr Page<TextLength, Count> Compile(const PieceSource (&pieces)[Count]) {
-  Page<TextLength, Count> page = {};
-  int at = 0;
-  for (int k = 0; k < Count; ++k) {
-    int i = 0;
-    int length = Length(pieces[k].Text);
-    for (int n = 0; n < length; ++n)
-      page.Chars[at++] = ByteOf(DecodeAt(pieces[k].Text, i));
-    page.Pieces[k] = {pieces[k].Colour, static_cast<uint8_t>(length), pieces[k].EndsRow};
-  }
-  return page;
 }
 
 } // namespace Cp437
 
 #define CP437_TEXT(text) (::Cp437::Convert<::Cp437::Length(text)>(text))
-#define CP437_PAGE(pieces)                                                                         \
-  (::Cp437::Compile<::Cp437::TotalLength(pieces), ::Cp437::CountOf(pieces)>(pieces))

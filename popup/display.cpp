@@ -3,14 +3,12 @@
 #include "popup/display.h"
 
 #include "engine/engine.h"
+#include "engine/language.h"
 #include "engine/real_text.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr char RadiansName[] = "RADIANS ";
-constexpr char DegreesName[] = "DEGREES ";
-constexpr char GradiansName[] = "GRADIANS";
 constexpr char ErrorPrefix[] = "ERROR #";
 
 void WriteScientific(const Real& x) {
@@ -33,9 +31,8 @@ void ShowStatusRows() {
   // Each test on its own: the names are of one length, so a factor that matches
   // none leaves the cell as it was.
   MoveCursor(ModeCellColumn, StatusRow);
-  if (AngleFactor == RealOne) WriteText(RadiansName);
-  if (AngleFactor == DegreesFactor) WriteText(DegreesName);
-  if (AngleFactor == GradiansFactor) WriteText(GradiansName);
+  for (const AngleMode& mode : AngleModes)
+    if (AngleFactor == mode.Factor) WriteText(mode.Name, AngleModeNameLength);
 
   MoveCursor(ZCellColumn, StatusRow);
   WriteScientific(RegisterOf('Z'));

@@ -1,6 +1,7 @@
 // edit_line.cpp - the line editor: the prompt, the 38-column field in insert or
 // overwrite mode, the one-line history, the angle-mode key and the help key.
 #include "engine/engine.h"
+#include "engine/language.h"
 #include "platform/platform.h"
 #include "popup/display.h"
 #include "popup/popup.h"
@@ -81,13 +82,14 @@ void DeleteAt(int position) {
   InputLine.Append(' ');
 }
 
+// A factor of no mode stays as it is.
 void NextAngleMode() {
-  if (AngleFactor == RealOne)
-    AngleFactor = GradiansFactor;
-  else if (AngleFactor == DegreesFactor)
-    AngleFactor = RealOne;
-  else if (AngleFactor == GradiansFactor)
-    AngleFactor = DegreesFactor;
+  for (int i = 0; i < AngleModeCount; ++i) {
+    if (AngleFactor == AngleModes[i].Factor) {
+      AngleFactor = AngleModes[i + 1 < AngleModeCount ? i + 1 : 0].Factor;
+      return;
+    }
+  }
 }
 
 void TypeCharacter(char c) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/fault.h"
+#include "engine/language.h"
 #include "engine/real_text.h"
 
 namespace {
@@ -455,6 +456,11 @@ TEST_F(EngineTest, FunctionsInGradiansAndRadians) {
       {"COS(0)", NoError, "1"},
   };
   CheckLines(radians);
+}
+
+// The guards' exponent is written out as the bytes of a Real.
+TEST(RangeExponentTest, IsEighty) {
+  EXPECT_TRUE(SameBits(RangeExponent, RealFromInteger(80)));
 }
 
 TEST(SumExceedsLimitTest, DecidesWithoutTheSumWhileBothLieWithin) {

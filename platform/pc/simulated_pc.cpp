@@ -175,9 +175,6 @@ void FillScreen(const std::vector<std::string>& rows, uint8_t attribute) {
 // ---------------------------------------------------------------------------
 // Memory and vectors
 
-uint8_t* Memory() {
-  return State().Memory.data();
-}
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   return Byte(Linear(segment, offset));
 }

@@ -63,7 +63,6 @@ void SetCell(int column, int row, char character, uint8_t attribute);
 // ---------------------------------------------------------------------------
 // Memory and vectors
 
-uint8_t* Memory(); // the whole 1 MiB
 constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & 0xFFFFF;
 }
