@@ -133,11 +133,10 @@ endfunction()
 # The batch evaluator: the portable loop of the host's zentrox-eval over the
 # row console.
 add_dos_program(NAME ZEVAL SOURCES
-  ${CMAKE_SOURCE_DIR}/platform/dos/programs/zeval.cpp
+  ${CMAKE_SOURCE_DIR}/tools/zeval.cpp
   ${CMAKE_SOURCE_DIR}/batch/batch_eval.cpp
   ${CMAKE_SOURCE_DIR}/popup/display.cpp
   ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
-  ${CMAKE_SOURCE_DIR}/resident/fault_handler.cpp
   ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   ${ZENTROX_ENGINE_SOURCES})
