@@ -15,7 +15,6 @@
 #include "popup/display.h"
 #include "popup/enter_line.h"
 #include "popup/popup.h"
-#include "resident/fault_handler.h"
 
 namespace {
 

@@ -123,11 +123,10 @@ endfunction()
 # parts of the pop-up it shares (the host takes those from the libraries) and
 # the row console.
 add_dos_program(NAME ZEVAL SOURCES
-  ${CMAKE_SOURCE_DIR}/platform/dos/programs/zeval.cpp
+  ${CMAKE_SOURCE_DIR}/tools/zeval.cpp
   ${ZENTROX_BATCH_SOURCES}
   ${CMAKE_SOURCE_DIR}/popup/display.cpp
   ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
-  ${CMAKE_SOURCE_DIR}/resident/fault_handler.cpp
   ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   ${ZENTROX_ENGINE_SOURCES})

@@ -3,6 +3,7 @@
 #include "popup/display.h"
 
 #include "engine/engine.h"
+#include "engine/fault.h"
 #include "engine/language.h"
 #include "engine/real_text.h"
 #include "platform/platform.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr char ErrorPrefix[] = "ERROR #";
+constexpr char FaultText[] = "SCREWED!";
+constexpr char FatalText[] = "A fatal error has occurred.";
+constexpr char ReportText[] = "Please report to Halvorn";
 
 void WriteScientific(const Real& x) {
   char text[ScientificWidth];
@@ -74,4 +78,21 @@ void ShowError() {
   }
   SetTextColour(LightGray);
   ErrorCode = 0;
+}
+
+void WriteLine(const char* text) {
+  WriteText(text);
+  WriteNewLine();
+}
+
+bool WriteRunErrorLines(uint16_t code) {
+  if (IsFloatingPointRunError(code)) {
+    WriteLine(FaultText);
+    ErrorCode = ErrorCodeOfRunError(code);
+    return true;
+  }
+  ClearWindow();
+  WriteLine(FatalText);
+  WriteLine(ReportText);
+  return false;
 }

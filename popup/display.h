@@ -1,6 +1,7 @@
-// display.h - the screen layout and colours of the calculator, and the three
-// operations that write what it has to say: the status row, the result row and
-// the error rows. The pop-up and the batch evaluator share this one copy.
+// display.h - the screen layout and colours of the calculator, and the
+// operations that write what it has to say: the status row, the result row, the
+// error rows and the lines of a run-time error. The pop-up and the batch
+// evaluator share this one copy.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,12 @@ void ShowResult();
 
 // Writes "ERROR #" with ErrorCode and the message row, then sets ErrorCode to 0.
 void ShowError();
+
+// Writes text and a line end at the cursor.
+void WriteLine(const char* text);
+
+// Writes the first lines of run-time error `code` in the console window:
+// "SCREWED!" for a floating-point error, whose calculator error then goes into
+// ErrorCode, else the fatal lines in a cleared window. True for a floating-point
+// error. The pop-up's fault handler and the batch evaluator both write these.
+bool WriteRunErrorLines(uint16_t code);

@@ -6,33 +6,8 @@
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "platform/platform.h"
+#include "popup/display.h"
 #include "popup/popup.h"
-#include "resident/resident.h"
-
-namespace {
-
-constexpr char FaultText[] = "SCREWED!";
-constexpr char FatalText[] = "A fatal error has occurred.";
-constexpr char ReportText[] = "Please report to Halvorn";
-
-} // namespace
-
-void WriteLine(const char* text) {
-  WriteText(text);
-  WriteNewLine();
-}
-
-bool WriteRunErrorLines(uint16_t code) {
-  if (IsFloatingPointRunError(code)) {
-    WriteLine(FaultText);
-    ErrorCode = ErrorCodeOfRunError(code);
-    return true;
-  }
-  ClearWindow();
-  WriteLine(FatalText);
-  WriteLine(ReportText);
-  return false;
-}
 
 void FaultHandler() {
   uint16_t code = RunErrorCode;

@@ -2,16 +2,8 @@
 // calculator.
 #pragma once
 
-#include <cstdint>
-
 // Called in the frame of the fresh pop-up whose trap a run-time error sprang, with
 // RunErrorCode set. A floating-point fault (205 to 207) becomes error 13 to 15 of
 // a re-entered pop-up; any other error gets the fatal lines. Returns when that
 // pop-up has ended, the console window the whole screen and no key waiting.
 void FaultHandler();
-
-// Writes the first lines of run-time error `code` in the console window:
-// "SCREWED!" for a floating-point error, whose calculator error then goes into
-// ErrorCode, else the fatal lines in a cleared window. True for a floating-point
-// error.
-bool WriteRunErrorLines(uint16_t code);

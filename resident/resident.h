@@ -21,10 +21,6 @@ extern bool PopupActive;
 extern uint8_t SavedCursorColumn;
 extern uint8_t SavedCursorRow;
 
-// Writes text and a line end at the cursor (start-up's lines and the fault
-// handler's).
-void WriteLine(const char* text);
-
 // Reads a hot-key number as start-up takes it: an optional sign, then decimal
 // digits or "$" and hexadecimal digits, nothing after them, within 16 bits.
 bool ParseHotKeyNumber(const char* text, int length, int16_t& value);

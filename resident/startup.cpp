@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "platform/parameters.h"
 #include "platform/platform.h"
+#include "popup/display.h"
 #include "resident/resident.h"
 
 HotKeyCodes HotKey = {0, HotKeyDefaultScan};

@@ -16,7 +16,7 @@ foreach(check maths reals)
   add_executable(${check}-check ${here}/${check}_check.cpp ${here}/host_main.cpp)
   target_compile_options(${check}-check PRIVATE ${ZENTROX_WARNINGS})
   target_link_libraries(${check}-check PRIVATE
-    "$<LINK_GROUP:RESCAN,zentrox_engine,zentrox_pc>" zentrox_pc_stand_ins m)
+    zentrox_engine zentrox_pc zentrox_pc_stand_ins m)
 endforeach()
 
 # The link refuses what the DOS build cannot run.
