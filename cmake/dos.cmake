@@ -45,6 +45,8 @@ endforeach()
 set(ZENTROX_DOS_ASM_FLAGS -m16 -march=i386 -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
 file(GLOB ZENTROX_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
+# The DOS services are written once over RaiseInterrupt for both builds.
+list(APPEND ZENTROX_DOS_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/platform/dos_services.cpp)
 
 # The object of one source for one set of defines, in out_var. Only its path is
 # decided here: the rule that makes it is written once for the whole build, at

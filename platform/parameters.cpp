@@ -7,13 +7,6 @@ namespace {
 constexpr uint16_t CommandTailLength = 0x80;
 constexpr uint16_t CommandTailText = 0x81;
 
-StartupCode uint16_t ProgramSegmentPrefix() {
-  Registers regs = {};
-  regs.ax = 0x6200; // INT 21h AH=62h: the PSP's segment in BX
-  RaiseInterrupt(0x21, regs);
-  return regs.bx;
-}
-
 // Characters up to 20h separate the words; the tail ends at its length or at
 // the first carriage return.
 StartupCode bool IsSeparator(uint8_t c) {

@@ -48,16 +48,43 @@ void DisableInterrupts();
 void EnableInterrupts();
 
 // ---------------------------------------------------------------------------
-// DOS services
+// DOS services (platform/dos_services.cpp, the same INT 21h calls in both builds)
 
 FarPointer GetVector(uint8_t number);               // INT 21h AH=35h
 void SetVector(uint8_t number, FarPointer handler); // INT 21h AH=25h
+uint16_t ProgramSegmentPrefix();                    // INT 21h AH=62h
 [[noreturn]] void Terminate(uint8_t exitCode);      // INT 21h AH=4Ch
 // Frees the environment block and stays resident keeping only the resident
-// part of the program (code, data, both screen buffers, the calculator's
-// stack). INT 21h AH=31h. The start-up code takes over no interrupt vector, so
-// 16h and the spare vector are the only ones left changed.
+// part of the program (ResidentParagraphs from the PSP: code, data, both screen
+// buffers, the calculator's stack). INT 21h AH=31h. The start-up code takes
+// over no interrupt vector, so 16h and the spare vector are the only ones left
+// changed.
 [[noreturn]] void TerminateAndStayResident(uint8_t exitCode);
+
+// The memory chain. A block's memory control block (MCB) is the paragraph
+// below it: type 'M' or 'Z' (the last) at 0, owner PSP at 1 (0 = free), size
+// in paragraphs at 3, name at 8 (up to 8 characters).
+uint16_t AllocateMemory(uint16_t paragraphs);  // INT 21h AH=48h; 0 when refused
+void FreeMemory(uint16_t segment);             // INT 21h AH=49h
+uint16_t FirstMemoryBlock();                   // INT 21h AH=52h: the first MCB
+uint16_t AllocationStrategy();                 // INT 21h AX=5800h
+void SetAllocationStrategy(uint16_t strategy); // INT 21h AX=5801h
+uint8_t UpperMemoryLink();                     // INT 21h AX=5802h: 1 when linked
+bool SetUpperMemoryLink(uint8_t linked);       // INT 21h AX=5803h; false when refused
+constexpr uint16_t HighOnlyFirstFit = 0x0040;  // allocation strategy
+constexpr uint16_t UpperMemoryStart = 0xA000;  // blocks from here on are upper memory
+
+// What the program keeps when it stays resident, in paragraphs from its PSP.
+uint16_t ResidentParagraphs();
+// Copies the resident part (from the PSP on, ResidentParagraphs) to segment,
+// where it runs as it does in place: every address in it is relative to its
+// own segment.
+void CopyResidentPart(uint16_t segment);
+// A few words in the resident part, at the same offset in every copy of the
+// program: start-up leaves there what a later start needs to find and remove
+// the copy.
+constexpr int ResidentRecordWords = 8;
+uint16_t ResidentRecordOffset();
 
 // The program's parameters: words of the command tail separated by characters
 // up to 20h. ParameterText copies word n (1-based; empty when absent) and

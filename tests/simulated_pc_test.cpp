@@ -471,10 +471,21 @@ TEST_F(SimulatedPc, AResidentProgramKeepsItsHookAndTheNextProgramReachesIt) {
   });
   EXPECT_TRUE(installed.Resident);
   EXPECT_EQ(installed.ExitCode, 0);
-  EXPECT_EQ(installed.ParagraphsKept, PeekWord(first, 2) - first);
+  EXPECT_EQ(installed.ParagraphsKept, ResidentImageParagraphs);
   EXPECT_EQ(ResidentPrograms(), 1);
   EXPECT_NE(CurrentProgramSegment(), first);
   EXPECT_EQ(InterruptCount(0x21, 0x49), 1); // the environment was given back
+  // The chain holds the resident part alone; its environment and the rest of
+  // its block are free, and the next program is loaded above it.
+  int owned = 0;
+  for (const MemoryBlock& block : MemoryChain()) {
+    if (block.Owner != first) continue;
+    ++owned;
+    EXPECT_EQ(block.Segment, first);
+    EXPECT_EQ(block.Paragraphs, ResidentImageParagraphs);
+  }
+  EXPECT_EQ(owned, 1);
+  EXPECT_GT(CurrentProgramSegment(), first);
 
   PushKey(kbAltC);
   RunProgram("", [] {
@@ -482,6 +493,127 @@ TEST_F(SimulatedPc, AResidentProgramKeepsItsHookAndTheNextProgramReachesIt) {
     return 0;
   });
   EXPECT_EQ(hookCalls, 1);
+}
+
+// --- the DOS memory chain ----------------------------------------------------
+
+uint16_t FreeParagraphs() {
+  uint16_t total = 0;
+  for (const MemoryBlock& block : MemoryChain())
+    if (block.Owner == 0) total = static_cast<uint16_t>(total + block.Paragraphs);
+  return total;
+}
+
+TEST_F(SimulatedPc, MemoryIsAllocatedResizedAndFreedAsDosDoes) {
+  RunProgram("", [] {
+    const uint16_t psp = ProgramSegmentPrefix();
+    const std::vector<MemoryBlock> before = MemoryChain();
+    const uint16_t a = AllocateMemory(0x100);
+    const uint16_t b = AllocateMemory(0x200);
+    EXPECT_NE(a, 0);
+    EXPECT_EQ(b, a + 0x101); // first fit, right after a and its MCB
+    EXPECT_EQ(PeekByte(a - 1, 0), 'M');
+    EXPECT_EQ(PeekWord(a - 1, 1), psp);
+    EXPECT_EQ(PeekWord(a - 1, 3), 0x100);
+    // Too much: refused with the largest free block in BX.
+    Registers refused = Call(0x21, 0x4800, 0xF000);
+    EXPECT_TRUE(refused.flags & CarryFlag);
+    EXPECT_EQ(refused.ax, 8);
+    EXPECT_EQ(AllocateMemory(refused.bx), b + 0x201);
+    FreeMemory(static_cast<uint16_t>(b + 0x201));
+    // Shrinking a, then growing it back into the room freed after it.
+    Registers shrink{};
+    shrink.ax = 0x4A00;
+    shrink.es = a;
+    shrink.bx = 0x40;
+    RaiseInterrupt(0x21, shrink);
+    EXPECT_FALSE(shrink.flags & CarryFlag);
+    EXPECT_EQ(PeekWord(a - 1, 3), 0x40);
+    Registers grow = shrink;
+    grow.ax = 0x4A00;
+    grow.bx = 0x100;
+    RaiseInterrupt(0x21, grow);
+    EXPECT_FALSE(grow.flags & CarryFlag);
+    grow.ax = 0x4A00;
+    grow.bx = 0x102; // b follows and is in use
+    RaiseInterrupt(0x21, grow);
+    EXPECT_TRUE(grow.flags & CarryFlag);
+    EXPECT_EQ(grow.bx, 0x100);
+    FreeMemory(a);
+    FreeMemory(b);
+    EXPECT_EQ(AllocateMemory(0xFFFF), 0); // DOS joins free neighbours when it looks for room
+    std::vector<MemoryBlock> after = MemoryChain();
+    EXPECT_EQ(after, before);
+    Registers bad{};
+    bad.ax = 0x4900;
+    bad.es = 0x2345;
+    RaiseInterrupt(0x21, bad);
+    EXPECT_TRUE(bad.flags & CarryFlag);
+    EXPECT_EQ(bad.ax, 9);
+    return 0;
+  });
+}
+
+TEST_F(SimulatedPc, AProgramEndingGivesBackEveryBlockItOwns) {
+  const uint16_t free = FreeParagraphs();
+  const std::vector<MemoryBlock> chain = MemoryChain();
+  ProgramResult ended = RunProgram("", []() -> int {
+    AllocateMemory(0x80);
+    Terminate(3);
+  });
+  EXPECT_EQ(ended.ExitCode, 3);
+  EXPECT_EQ(AllocateMemory(0xFFFF), 0); // joins the free blocks
+  EXPECT_EQ(FreeParagraphs(), free);
+  EXPECT_EQ(MemoryChain().size(), chain.size());
+}
+
+struct UpperCase {
+  bool Upper;
+  uint16_t Strategy;
+  uint8_t Link;
+  bool High; // where a block of 100h paragraphs goes
+  bool Refused;
+};
+
+TEST(SimulatedPcMemory, StrategyAndLinkDecideWhereABlockGoes) {
+  const UpperCase cases[] = {
+      {true, 0x0000, 0, false, false},  {true, 0x0040, 0, false, false},
+      {true, 0x0040, 1, true, false},   {true, 0x0080, 1, true, false},
+      {true, 0x0000, 1, false, false},  {true, 0x0002, 1, true, false},
+      {false, 0x0040, 0, false, false},
+  };
+  for (const UpperCase& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "upper " << c.Upper << " strategy " << c.Strategy << " link " << int(c.Link));
+    MachineSetup setup;
+    setup.UpperMemory = c.Upper;
+    ResetMachine(setup);
+    RunProgram("", [&] {
+      EXPECT_EQ(UpperMemoryLink(), 0);
+      EXPECT_EQ(SetUpperMemoryLink(c.Link), c.Upper);
+      SetAllocationStrategy(c.Strategy);
+      EXPECT_EQ(AllocationStrategy(), c.Strategy);
+      uint16_t block = AllocateMemory(0x100);
+      EXPECT_EQ(block != 0, !c.Refused);
+      EXPECT_EQ(block >= UpperMemoryStart, c.High);
+      // The chain goes on into upper memory only while linked.
+      bool upperSeen = false;
+      for (const MemoryBlock& b : MemoryChain())
+        upperSeen = upperSeen || b.Segment > UpperMemoryStart;
+      EXPECT_EQ(upperSeen, c.Upper && c.Link == 1);
+      return 0;
+    });
+  }
+  // High only with nothing high enough is refused.
+  MachineSetup setup;
+  setup.UpperMemory = true;
+  ResetMachine(setup);
+  RunProgram("", [] {
+    SetUpperMemoryLink(1);
+    SetAllocationStrategy(HighOnlyFirstFit);
+    EXPECT_EQ(AllocateMemory(0x4000), 0);
+    return 0;
+  });
 }
 
 TEST_F(SimulatedPc, AProgramThatEndsTakesItsHandlersWithIt) {

@@ -1,6 +1,7 @@
 // machine.cpp - the machine and DOS services of platform.h on the real PC:
 // far memory through FS, ports, the interrupt flag, the DOS calls, and the
 // coprocessor's state around the calculator.
+#include "platform/decimal_text.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -12,7 +13,6 @@ extern char __resident_paragraphs[];
 namespace {
 
 constexpr uint8_t DosInterrupt = 0x21;
-constexpr uint16_t EnvironmentSegment = 0x2C; // in the program segment prefix
 
 uint16_t CodeSegment() {
   uint16_t segment;
@@ -113,43 +113,25 @@ void EnableInterrupts() {
   asm volatile("sti" ::: "memory");
 }
 
-FarPointer GetVector(uint8_t number) {
-  Registers regs = DosCall(static_cast<uint16_t>(0x3500 | number));
-  RaiseInterrupt(DosInterrupt, regs);
-  return FarPointer{regs.bx, regs.es};
+StartupCode uint16_t ResidentParagraphs() {
+  return Near(__resident_paragraphs);
 }
 
-void SetVector(uint8_t number, FarPointer handler) {
-  Registers regs = DosCall(static_cast<uint16_t>(0x2500 | number));
-  regs.ds = handler.Segment;
-  regs.dx = handler.Offset;
-  RaiseInterrupt(DosInterrupt, regs);
+// The image from the PSP on, word by word; the copy's code and data are where
+// they are here, relative to its segment.
+StartupCode void CopyResidentPart(uint16_t segment) {
+  uint32_t source = 0, destination = 0, words = uint32_t{ResidentParagraphs()} * 8;
+  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsw\n\tpopw %%es"
+               : "+S"(source), "+D"(destination), "+c"(words)
+               : "r"(segment)
+               : "memory");
 }
 
-void Terminate(uint8_t exitCode) {
-  for (;;) {
-    Registers regs = DosCall(static_cast<uint16_t>(0x4C00 | exitCode));
-    RaiseInterrupt(DosInterrupt, regs);
-  }
-}
+// Resident, and written by start-up through far memory only.
+uint16_t ResidentRecord[ResidentRecordWords];
 
-// The start-up code takes over no vector, so none is put back here. Only the
-// resident part (up to __resident_end of com.ld) stays: the start-up part and
-// the start-up stack above it go back to DOS with the environment.
-void TerminateAndStayResident(uint8_t exitCode) {
-  uint16_t psp = CodeSegment();
-  uint16_t environment = ReadFarWord(psp, EnvironmentSegment);
-  if (environment != 0) {
-    Registers regs = DosCall(0x4900);
-    regs.es = environment;
-    RaiseInterrupt(DosInterrupt, regs);
-    WriteFarWord(psp, EnvironmentSegment, 0);
-  }
-  for (;;) {
-    Registers regs = DosCall(static_cast<uint16_t>(0x3100 | exitCode));
-    regs.dx = Near(__resident_paragraphs);
-    RaiseInterrupt(DosInterrupt, regs);
-  }
+StartupCode uint16_t ResidentRecordOffset() {
+  return Near(ResidentRecord);
 }
 
 int ReadStandardInput(char* buffer, int capacity) {
@@ -170,19 +152,12 @@ void WriteStandardError(const char* text, int length) {
 }
 
 void FatalRunError(uint16_t code) {
-  char text[] = "Run-time error 00000\r\n";
-  constexpr int LastDigit = 19;
-  int first = LastDigit;
-  uint16_t rest = code;
-  for (int i = LastDigit; i >= LastDigit - 4; --i) {
-    text[i] = static_cast<char>('0' + rest % 10);
-    rest = static_cast<uint16_t>(rest / 10);
-    if (text[i] != '0' || i == LastDigit) first = i;
-  }
-  // "Run-time error " and the digits from the first significant one.
-  constexpr int Prefix = 15;
-  WriteStandardError(text, Prefix);
-  WriteStandardError(text + first, static_cast<int>(sizeof text) - 1 - first);
+  static const char Prefix[] = "Run-time error ";
+  char digits[DecimalTextCapacity];
+  int count = DecimalText(code, digits);
+  WriteStandardError(Prefix, sizeof Prefix - 1);
+  WriteStandardError(digits + DecimalTextCapacity - count, count);
+  WriteStandardError(LineEnd, 2);
   Terminate(static_cast<uint8_t>(code));
 }
 

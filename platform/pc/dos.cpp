@@ -1,5 +1,6 @@
-// dos.cpp - DOS on the simulated PC (INT 21h: vectors, the PSP, ending a
-// program) and the DOS services of platform.h on top of it; standard input and
+// dos.cpp - DOS on the simulated PC: INT 21h as the real one answers it for
+// vectors, the PSP, the memory chain (allocate, free, resize, the allocation
+// strategy and the upper memory link) and ending a program; standard input and
 // output are the host's own.
 #include <unistd.h>
 
@@ -11,8 +12,183 @@
 
 namespace SimPc::Internal {
 
+namespace {
+
+constexpr uint16_t ErrorInvalidFunction = 1;
+constexpr uint16_t ErrorNotEnoughMemory = 8;
+constexpr uint16_t ErrorInvalidBlock = 9;
+
+// The upper memory chain: the system block at 9FFFh spans A000h up to the
+// first upper block, which reaches UpperEnd.
+constexpr uint16_t SystemBlock = 0x9FFF;
+constexpr uint16_t UpperBlock = 0xC7FF;
+constexpr uint16_t UpperEnd = 0xF000;
+
+uint8_t Type(uint16_t mcb) {
+  return Byte(Linear(mcb, 0));
+}
+uint16_t Owner(uint16_t mcb) {
+  return Word(Linear(mcb, 1));
+}
+uint16_t Size(uint16_t mcb) {
+  return Word(Linear(mcb, 3));
+}
+void SetBlock(uint16_t mcb, uint8_t type, uint16_t owner, uint16_t size) {
+  Byte(Linear(mcb, 0)) = type;
+  SetWord(Linear(mcb, 1), owner);
+  SetWord(Linear(mcb, 3), size);
+}
+void SetName(uint16_t mcb, const char* name) {
+  for (int i = 0; i < 8; ++i)
+    Byte(Linear(mcb, static_cast<uint16_t>(8 + i))) =
+        static_cast<uint8_t>(*name != '\0' ? *name++ : '\0');
+}
+uint16_t Next(uint16_t mcb) {
+  return static_cast<uint16_t>(mcb + Size(mcb) + 1);
+}
+bool IsBlock(uint16_t mcb) {
+  return Type(mcb) == 'M' || Type(mcb) == 'Z';
+}
+
+// Joins every free block with the free blocks right after it, as DOS does
+// before it looks for room.
+void JoinFreeBlocks() {
+  for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
+    while (Owner(mcb) == 0 && Type(mcb) == 'M' && Owner(Next(mcb)) == 0 && IsBlock(Next(mcb))) {
+      uint16_t next = Next(mcb);
+      SetBlock(mcb, Type(next), 0, static_cast<uint16_t>(Size(mcb) + Size(next) + 1));
+    }
+    if (Type(mcb) != 'M') return;
+  }
+}
+
+// Cuts block mcb to size paragraphs; the rest becomes a free block.
+void Split(uint16_t mcb, uint16_t size) {
+  if (Size(mcb) <= size) return;
+  uint16_t rest = static_cast<uint16_t>(mcb + size + 1);
+  SetBlock(rest, Type(mcb), 0, static_cast<uint16_t>(Size(mcb) - size - 1));
+  SetName(rest, "");
+  SetBlock(mcb, 'M', Owner(mcb), size);
+}
+
+// Looks for room as the strategy says: first, best or last fit (low bits);
+// with bit 6 (high only) or 7 (high first) and the upper blocks linked, in
+// upper memory first, and with bit 6 there only.
+uint16_t Allocate(uint16_t paragraphs, uint16_t owner, uint16_t& largest) {
+  Machine& m = State();
+  JoinFreeBlocks();
+  largest = 0;
+  uint16_t fit = m.AllocationStrategy & 0x03;
+  bool upperFirst = (m.AllocationStrategy & 0xC0) != 0 && m.UpperMemoryLinked;
+  for (int pass = upperFirst ? 0 : 1; pass < 2; ++pass) {
+    uint16_t chosen = 0;
+    for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
+      bool inPass = pass == 1 || mcb >= SystemBlock;
+      if (inPass && Owner(mcb) == 0) {
+        if (Size(mcb) > largest) largest = Size(mcb);
+        if (Size(mcb) >= paragraphs &&
+            (chosen == 0 || fit == 2 || (fit == 1 && Size(mcb) < Size(chosen))))
+          chosen = mcb;
+      }
+      if (Type(mcb) != 'M') break;
+    }
+    if (chosen != 0) {
+      if (fit == 2 && Size(chosen) > paragraphs) {
+        // Last fit takes the top of the block.
+        uint16_t below = static_cast<uint16_t>(Size(chosen) - paragraphs - 1);
+        uint8_t type = Type(chosen);
+        SetBlock(chosen, 'M', 0, below);
+        chosen = static_cast<uint16_t>(chosen + below + 1);
+        SetBlock(chosen, type, 0, paragraphs);
+      }
+      Split(chosen, paragraphs);
+      SetBlock(chosen, Type(chosen), owner, paragraphs);
+      SetName(chosen, "");
+      return static_cast<uint16_t>(chosen + 1);
+    }
+    if (pass == 0 && (m.AllocationStrategy & 0x40) != 0) break;
+  }
+  return 0;
+}
+
+bool Resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
+  uint16_t mcb = static_cast<uint16_t>(segment - 1);
+  JoinFreeBlocks();
+  uint16_t room = Size(mcb);
+  if (Type(mcb) == 'M' && Owner(Next(mcb)) == 0 && IsBlock(Next(mcb)))
+    room = static_cast<uint16_t>(room + Size(Next(mcb)) + 1);
+  if (paragraphs > room) {
+    largest = room;
+    return false;
+  }
+  if (room != Size(mcb)) {
+    uint16_t next = Next(mcb);
+    SetBlock(mcb, Type(next), Owner(mcb), room);
+  }
+  Split(mcb, paragraphs);
+  return true;
+}
+
+void Fail(Registers& regs, uint16_t error) {
+  regs.flags |= CarryFlag;
+  regs.ax = error;
+}
+
+void Succeed(Registers& regs) {
+  regs.flags = static_cast<uint16_t>(regs.flags & ~CarryFlag);
+}
+
+} // namespace
+
+void InitialiseMemory(bool upperMemory) {
+  Machine& m = State();
+  m.UpperMemory = upperMemory;
+  m.UpperMemoryLinked = false;
+  m.AllocationStrategy = 0;
+  SetWord(Linear(ListOfListsSegment, ListOfListsOffset - 2), FirstMcb);
+  if (!upperMemory) {
+    SetBlock(FirstMcb, 'Z', 0, static_cast<uint16_t>(UpperMemoryStart - FirstMcb - 1));
+    return;
+  }
+  SetBlock(FirstMcb, 'M', 0, static_cast<uint16_t>(SystemBlock - FirstMcb - 1));
+  SetBlock(SystemBlock, 'Z', SystemOwner, static_cast<uint16_t>(UpperBlock - SystemBlock - 1));
+  SetName(SystemBlock, "SC");
+  SetBlock(UpperBlock, 'Z', 0, static_cast<uint16_t>(UpperEnd - UpperBlock - 1));
+}
+
+uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner) {
+  uint16_t largest;
+  return Allocate(paragraphs, owner, largest);
+}
+
+uint16_t LargestFreeBlock() {
+  uint16_t largest;
+  Allocate(0xFFFF, 0, largest);
+  return largest;
+}
+
+void FreeBlocksOf(uint16_t owner) {
+  for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
+    if (Owner(mcb) == owner) SetBlock(mcb, Type(mcb), 0, Size(mcb));
+    if (Type(mcb) != 'M') return;
+  }
+}
+
+std::vector<MemoryBlock> ChainOfBlocks() {
+  std::vector<MemoryBlock> chain;
+  for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
+    if (!IsBlock(mcb)) throw std::logic_error("the memory chain is broken");
+    std::string name;
+    for (int i = 0; i < 8 && Byte(Linear(mcb, static_cast<uint16_t>(8 + i))) >= 0x20; ++i)
+      name += static_cast<char>(Byte(Linear(mcb, static_cast<uint16_t>(8 + i))));
+    chain.push_back(MemoryBlock{static_cast<uint16_t>(mcb + 1), Owner(mcb), Size(mcb), name});
+    if (Type(mcb) != 'M') return chain;
+  }
+}
+
 void DosServices(Registers& regs) {
   Machine& m = State();
+  uint16_t largest = 0;
   switch (High(regs.ax)) {
   case 0x25:
     SetVectorOf(Low(regs.ax), FarPointer{regs.dx, regs.ds});
@@ -26,19 +202,81 @@ void DosServices(Registers& regs) {
   case 0x30:
     regs.ax = 0x0005; // DOS 5.0
     break;
+  case 0x48:
+    if (uint16_t segment = Allocate(regs.bx, m.ProgramSegment, largest)) {
+      regs.ax = segment;
+      Succeed(regs);
+    } else {
+      Fail(regs, ErrorNotEnoughMemory);
+      regs.bx = largest;
+    }
+    break;
   case 0x49:
-    regs.flags = static_cast<uint16_t>(regs.flags & ~CarryFlag);
+    if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
+      Fail(regs, ErrorInvalidBlock);
+    } else {
+      uint16_t mcb = static_cast<uint16_t>(regs.es - 1);
+      SetBlock(mcb, Type(mcb), 0, Size(mcb));
+      Succeed(regs);
+    }
+    break;
+  case 0x4A:
+    if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
+      Fail(regs, ErrorInvalidBlock);
+    } else if (Resize(regs.es, regs.bx, largest)) {
+      Succeed(regs);
+    } else {
+      Fail(regs, ErrorNotEnoughMemory);
+      regs.bx = largest;
+    }
+    break;
+  case 0x52:
+    regs.es = ListOfListsSegment;
+    regs.bx = ListOfListsOffset;
+    break;
+  case 0x58:
+    switch (Low(regs.ax)) {
+    case 0:
+      regs.ax = m.AllocationStrategy;
+      Succeed(regs);
+      break;
+    case 1:
+      m.AllocationStrategy = regs.bx;
+      Succeed(regs);
+      break;
+    case 2:
+      regs.ax = m.UpperMemoryLinked ? 1 : 0;
+      Succeed(regs);
+      break;
+    case 3:
+      if (!m.UpperMemory || regs.bx > 1) {
+        Fail(regs, ErrorInvalidFunction);
+      } else {
+        m.UpperMemoryLinked = regs.bx == 1;
+        Byte(Linear(SystemBlock, 0)) = m.UpperMemoryLinked ? 'M' : 'Z';
+        Succeed(regs);
+      }
+      break;
+    default:
+      Fail(regs, ErrorInvalidFunction);
+      break;
+    }
     break;
   case 0x51:
   case 0x62:
     regs.bx = m.ProgramSegment;
     break;
   case 0x4C:
+    FreeBlocksOf(m.ProgramSegment);
     throw ProgramEnded(ProgramResult{Low(regs.ax), false, 0});
-  case 0x31:
+  case 0x31: {
+    uint16_t keep = regs.dx < 6 ? 6 : regs.dx;
+    if (!Resize(m.ProgramSegment, keep, largest))
+      throw std::logic_error("INT 21h AH=31h: the program's block cannot be resized");
     throw ProgramEnded(ProgramResult{Low(regs.ax), true, regs.dx});
+  }
   default:
-    regs.flags |= CarryFlag;
+    Fail(regs, ErrorInvalidFunction);
     SetLow(regs.ax, 0);
     break;
   }
@@ -46,22 +284,24 @@ void DosServices(Registers& regs) {
 
 } // namespace SimPc::Internal
 
+namespace SimPc {
+
+std::vector<MemoryBlock> MemoryChain() {
+  return Internal::ChainOfBlocks();
+}
+bool UpperMemoryLinked() {
+  return Internal::State().UpperMemoryLinked;
+}
+uint16_t CurrentAllocationStrategy() {
+  return Internal::State().AllocationStrategy;
+}
+
+} // namespace SimPc
+
 using namespace SimPc;
 using namespace SimPc::Internal;
 
 namespace {
-
-Registers DosCall(uint16_t ax) {
-  Registers regs{};
-  regs.ax = ax;
-  return regs;
-}
-
-uint16_t ProgramSegmentPrefix() {
-  Registers regs = DosCall(0x6200);
-  RaiseInterrupt(0x21, regs);
-  return regs.bx;
-}
 
 void WriteAll(int fd, const char* text, int length) {
   while (length > 0) {
@@ -74,37 +314,6 @@ void WriteAll(int fd, const char* text, int length) {
 }
 
 } // namespace
-
-FarPointer GetVector(uint8_t number) {
-  Registers regs = DosCall(static_cast<uint16_t>(0x3500 | number));
-  RaiseInterrupt(0x21, regs);
-  return FarPointer{regs.bx, regs.es};
-}
-
-void SetVector(uint8_t number, FarPointer handler) {
-  Registers regs = DosCall(static_cast<uint16_t>(0x2500 | number));
-  regs.ds = handler.Segment;
-  regs.dx = handler.Offset;
-  RaiseInterrupt(0x21, regs);
-}
-
-void Terminate(uint8_t exitCode) {
-  Registers regs = DosCall(static_cast<uint16_t>(0x4C00 | exitCode));
-  RaiseInterrupt(0x21, regs);
-  throw std::logic_error("INT 21h AH=4Ch returned");
-}
-
-void TerminateAndStayResident(uint8_t exitCode) {
-  uint16_t psp = ProgramSegmentPrefix();
-  Registers free = DosCall(0x4900);
-  free.es = PeekWord(psp, 0x2C);
-  RaiseInterrupt(0x21, free);
-  // The whole memory block stays: up to the segment just past it.
-  Registers regs = DosCall(static_cast<uint16_t>(0x3100 | exitCode));
-  regs.dx = static_cast<uint16_t>(PeekWord(psp, 2) - psp);
-  RaiseInterrupt(0x21, regs);
-  throw std::logic_error("INT 21h AH=31h returned");
-}
 
 int ReadStandardInput(char* buffer, int capacity) {
   for (;;) {

@@ -38,9 +38,17 @@ constexpr uint32_t VideoBufferStart = uint32_t{MonochromeSegment} << 4;
 constexpr uint32_t VideoBufferEnd = 0xC0000;
 constexpr uint16_t DisplayStatusPort = 0x3DA;
 
-constexpr uint16_t FirstProgramSegment = 0x1000;
+// DOS's memory: the list of lists (the first MCB in the word before it), the
+// first memory control block, the owner of DOS's own blocks.
+constexpr uint16_t ListOfListsSegment = 0x0070;
+constexpr uint16_t ListOfListsOffset = 0x0026;
+constexpr uint16_t FirstMcb = 0x0FEF;
+constexpr uint16_t SystemOwner = 0x0008;
+constexpr uint16_t EnvironmentParagraphs = 0x0004;
 constexpr uint16_t ProgramBlockParagraphs = 0x1000; // the block each program gets
+// Offsets in the program's image of the hook's entry and the resident record.
 constexpr uint16_t KeyboardHookOffset = 0x0180;
+constexpr uint16_t ResidentRecordAt = 0x01A0;
 
 // How a program ends: thrown by INT 21h AH=4Ch and AH=31h, caught by RunProgram.
 struct ProgramEnded : std::runtime_error {
@@ -67,8 +75,13 @@ struct Machine {
   int CoprocessorSaves = 0;
   int CoprocessorRestores = 0;
 
-  uint16_t ProgramSegment = FirstProgramSegment;
+  uint16_t ProgramSegment = 0; // of the program running, or of the next to run
+  int ProgramsRunning = 0;
   int ResidentPrograms = 0;
+
+  bool UpperMemory = false;
+  bool UpperMemoryLinked = false;
+  uint16_t AllocationStrategy = 0;
 };
 
 Machine& State();
@@ -110,6 +123,14 @@ inline void SetHigh(uint16_t& word, uint8_t value) {
 void VideoBios(Registers& regs);
 void KeyboardBios(Registers& regs);
 void DosServices(Registers& regs);
+
+// The memory chain (dos.cpp): built by ResetMachine, with or without upper
+// memory; blocks as INT 21h gives them, for the program loader.
+void InitialiseMemory(bool upperMemory);
+uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner); // 0 when there is no room
+uint16_t LargestFreeBlock();
+void FreeBlocksOf(uint16_t owner);
+std::vector<MemoryBlock> ChainOfBlocks();
 
 void InitialiseVideo(uint8_t mode, uint8_t attribute, bool clear = true);
 void InitialiseKeyboard();

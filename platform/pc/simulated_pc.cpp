@@ -108,18 +108,54 @@ void WriteText(uint16_t segment, uint16_t offset, const std::string& text) {
     Byte(Linear(segment, static_cast<uint16_t>(offset + i))) = static_cast<uint8_t>(text[i]);
 }
 
-void LoadProgramSegmentPrefix(uint16_t psp, const std::string& commandTail) {
+void LoadProgramSegmentPrefix(uint16_t psp, uint16_t environment, const std::string& commandTail) {
   for (uint32_t i = 0; i < 0x100; ++i)
     Byte(Linear(psp, 0) + i) = 0;
   Byte(Linear(psp, 0)) = 0xCD; // INT 20h
   Byte(Linear(psp, 1)) = 0x20;
-  SetWord(Linear(psp, 2), static_cast<uint16_t>(psp + ProgramBlockParagraphs));
-  uint16_t environment = static_cast<uint16_t>(psp - 0x10);
+  SetWord(Linear(psp, 2), static_cast<uint16_t>(psp + PeekWord(psp - 1, 3)));
   SetWord(Linear(psp, 0x2C), environment);
   WriteText(environment, 0, std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + '\0');
   std::string tail = commandTail.substr(0, 126);
   Byte(Linear(psp, 0x80)) = static_cast<uint8_t>(tail.size());
   WriteText(psp, 0x81, tail + '\r');
+}
+
+// DOS's loader: the environment, then the program's block (at most
+// ProgramBlockParagraphs), both owned by the program's PSP. Nothing is written
+// when plan is true: the PSP a program run now would get.
+uint16_t LoadProgram(const std::string& commandTail, bool plan) {
+  std::vector<uint8_t> saved;
+  if (plan) saved = State().Memory;
+  uint16_t environment = AllocateBlock(EnvironmentParagraphs, SystemOwner);
+  uint16_t largest = LargestFreeBlock();
+  uint16_t paragraphs = largest < ProgramBlockParagraphs ? largest : ProgramBlockParagraphs;
+  uint16_t psp =
+      environment != 0 && paragraphs >= 0x20 ? AllocateBlock(paragraphs, SystemOwner) : 0;
+  if (plan) {
+    State().Memory = saved;
+    return psp;
+  }
+  if (psp == 0) throw std::runtime_error("not enough memory to load a program");
+  PokeWord(static_cast<uint16_t>(environment - 1), 1, psp);
+  PokeWord(static_cast<uint16_t>(psp - 1), 1, psp);
+  LoadProgramSegmentPrefix(psp, environment, commandTail);
+  return psp;
+}
+
+// Unbinds the handlers in [start, end) that no longer lie in a block in use.
+void UnbindFreedHandlers(uint32_t start, uint32_t end) {
+  std::vector<MemoryBlock> chain = ChainOfBlocks();
+  Machine& m = State();
+  for (auto i = m.Handlers.begin(); i != m.Handlers.end();) {
+    bool inUse = false;
+    for (const MemoryBlock& b : chain)
+      if (b.Owner != 0 && i->first >= Linear(b.Segment, 0) &&
+          i->first < Linear(b.Segment, 0) + b.Paragraphs * 16u)
+        inUse = true;
+    bool freed = i->first >= start && i->first < end && !inUse;
+    i = freed ? m.Handlers.erase(i) : std::next(i);
+  }
 }
 
 } // namespace
@@ -148,6 +184,8 @@ void ResetMachine(const MachineSetup& setup) {
   SetVectorOf(0x21, DosEntry);
 
   SetBdaWord(0x13, 640); // memory size in KiB
+  InitialiseMemory(setup.UpperMemory);
+  m.ProgramSegment = LoadProgram("", true);
   InitialiseKeyboard();
   InitialiseVideo(setup.VideoMode, setup.ScreenAttribute);
 }
@@ -228,24 +266,32 @@ int InterruptCount(uint8_t number) {
 
 ProgramResult RunProgram(const std::string& commandTail, const std::function<int()>& entry) {
   Machine& m = State();
-  uint16_t psp = m.ProgramSegment;
-  LoadProgramSegmentPrefix(psp, commandTail);
+  uint16_t parent = m.ProgramSegment;
+  uint16_t psp = LoadProgram(commandTail, false);
+  uint16_t environment = PeekWord(psp, 0x2C);
+  uint32_t end = Linear(psp, 0) + PeekWord(psp - 1, 3) * 16u;
+  m.ProgramSegment = psp;
+  ++m.ProgramsRunning;
   ProgramResult result;
   try {
     result.ExitCode = static_cast<uint8_t>(entry());
   } catch (const ProgramEnded& ended) {
     result = ended.Result;
+  } catch (...) {
+    --m.ProgramsRunning;
+    m.ProgramSegment = parent;
+    throw;
   }
-  if (result.Resident) {
+  --m.ProgramsRunning;
+  // A program that returns or ends gives back every block it owns; one that
+  // stays resident keeps what INT 21h AH=31h left it.
+  if (result.Resident)
     ++m.ResidentPrograms;
-    m.ProgramSegment = static_cast<uint16_t>(psp + result.ParagraphsKept);
-  } else {
-    // The program's memory is free again: nothing of it can be called.
-    uint32_t start = Linear(psp, 0);
-    uint32_t end = start + ProgramBlockParagraphs * 16u;
-    for (auto i = m.Handlers.begin(); i != m.Handlers.end();)
-      i = (i->first >= start && i->first < end) ? m.Handlers.erase(i) : std::next(i);
-  }
+  else
+    FreeBlocksOf(psp);
+  // Nothing in memory given back can be called.
+  UnbindFreedHandlers(Linear(environment, 0), end);
+  m.ProgramSegment = m.ProgramsRunning > 0 ? parent : LoadProgram("", true);
   return result;
 }
 
@@ -403,6 +449,27 @@ FarPointer KeyboardHookEntry() {
   const uint8_t* s = KeyboardHookSignature();
   BindHandler(entry, {s[0], s[1], s[2], s[3]}, [](Registers& caller) { KeyboardHook(caller); });
   return entry;
+}
+
+uint16_t ResidentParagraphs() {
+  return ResidentImageParagraphs;
+}
+
+void CopyResidentPart(uint16_t segment) {
+  Machine& m = State();
+  uint16_t psp = m.ProgramSegment;
+  uint32_t from = Linear(psp, 0), to = Linear(segment, 0), size = ResidentImageParagraphs * 16u;
+  for (uint32_t i = 0; i < size; ++i)
+    Byte(to + i) = Byte(from + i);
+  std::vector<std::pair<uint32_t, InterruptHandler>> copies;
+  for (const auto& [address, handler] : m.Handlers)
+    if (address >= from && address < from + size) copies.emplace_back(address - from + to, handler);
+  for (auto& [address, handler] : copies)
+    m.Handlers[address] = std::move(handler);
+}
+
+uint16_t ResidentRecordOffset() {
+  return ResidentRecordAt;
 }
 
 const uint8_t* KeyboardHookSignature() {

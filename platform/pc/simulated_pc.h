@@ -47,6 +47,8 @@ struct MachineSetup {
   uint8_t VideoMode = 3;          // 3 colour text, 7 monochrome text
   bool Ega = true;                // an EGA-class BIOS answers INT 10h AH=12h BL=10h
   uint8_t ScreenAttribute = 0x07; // of the blank screen
+  // DOS offers upper memory blocks (C800h to EFFFh, not linked at first).
+  bool UpperMemory = false;
 };
 
 // A fresh machine: memory cleared, vectors at the BIOS and DOS handlers (60h to
@@ -198,6 +200,22 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& commandTail, const std::function<int()>& entry);
 uint16_t CurrentProgramSegment(); // the PSP of the program running (or to run next)
 int ResidentPrograms();
+// What a program keeps of itself when it stays resident or copies itself
+// (ResidentParagraphs on this machine).
+constexpr uint16_t ResidentImageParagraphs = 0x0850;
+
+// The DOS memory chain, block by block: segment (the block after its MCB),
+// owner PSP (0 = free), size in paragraphs, name.
+struct MemoryBlock {
+  uint16_t Segment;
+  uint16_t Owner;
+  uint16_t Paragraphs;
+  std::string Name;
+  bool operator==(const MemoryBlock&) const = default;
+};
+std::vector<MemoryBlock> MemoryChain(); // as far as it is linked
+bool UpperMemoryLinked();
+uint16_t CurrentAllocationStrategy();
 
 // ---------------------------------------------------------------------------
 // The screen

@@ -39,6 +39,14 @@ class HelloTest(unittest.TestCase):
         self.assertEqual(lines, ["Hello from Zentrox"])
         self.assertEqual(code, 7)  # ERRORLEVEL 7 holds and 8 does not
 
+    def test_fatal_run_error_names_its_code_and_ends_with_it(self):
+        levels = [f"IF ERRORLEVEL {n} ECHO {n}>> EL.TXT" for n in (200, 201)]
+        files = run_dos([program("HELLO"), program("KEYREAD")],
+                        ["cls", "HELLO X", *levels, "KEYREAD /N=1"], keys=["snap", "esc"],
+                        echo=False)
+        compare_screen(snapshots(files)[0], ["Run-time error 200", "KEYREAD 00"])
+        self.assertEqual(read_lines(files, "EL.TXT"), ["200"])
+
 
 class RaiseTest(unittest.TestCase):
     def test_every_register_goes_in_and_comes_back_for_any_vector(self):

@@ -1,0 +1,116 @@
+// dos_services.cpp - the DOS services of platform.h (vectors, the memory chain,
+// ending a program, staying resident), written once over RaiseInterrupt: the
+// real DOS and the simulated PC's DOS answer the same INT 21h calls.
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t DosInterrupt = 0x21;
+constexpr uint16_t EnvironmentSegment = 0x2C; // in the program segment prefix
+
+// DOS function numbers (AH).
+constexpr uint8_t SetVectorFunction = 0x25;
+constexpr uint8_t StayResidentFunction = 0x31;
+constexpr uint8_t GetVectorFunction = 0x35;
+constexpr uint8_t AllocateFunction = 0x48;
+constexpr uint8_t FreeFunction = 0x49;
+constexpr uint8_t TerminateFunction = 0x4C;
+constexpr uint8_t ListOfListsFunction = 0x52;
+constexpr uint8_t AllocationFunction = 0x58; // AL: 0/1 strategy, 2/3 UMB link
+constexpr uint8_t ProgramSegmentFunction = 0x62;
+
+Registers DosCall(uint8_t function, uint8_t al = 0) {
+  Registers regs = {};
+  regs.ax = static_cast<uint16_t>((function << 8) | al);
+  return regs;
+}
+
+// Raises INT 21h; false when DOS reports an error (carry set).
+bool Dos(Registers& regs) {
+  RaiseInterrupt(DosInterrupt, regs);
+  return (regs.flags & CarryFlag) == 0;
+}
+
+} // namespace
+
+StartupCode FarPointer GetVector(uint8_t number) {
+  Registers regs = DosCall(GetVectorFunction, number);
+  Dos(regs);
+  return FarPointer{regs.bx, regs.es};
+}
+
+StartupCode void SetVector(uint8_t number, FarPointer handler) {
+  Registers regs = DosCall(SetVectorFunction, number);
+  regs.ds = handler.Segment;
+  regs.dx = handler.Offset;
+  Dos(regs);
+}
+
+StartupCode uint16_t ProgramSegmentPrefix() {
+  Registers regs = DosCall(ProgramSegmentFunction);
+  Dos(regs);
+  return regs.bx;
+}
+
+// Resident in every program: a run-time error may end one from anywhere.
+void Terminate(uint8_t exitCode) {
+  for (;;) {
+    Registers regs = DosCall(TerminateFunction, exitCode);
+    Dos(regs);
+  }
+}
+
+StartupCode void TerminateAndStayResident(uint8_t exitCode) {
+  uint16_t psp = ProgramSegmentPrefix();
+  uint16_t environment = ReadFarWord(psp, EnvironmentSegment);
+  if (environment != 0) {
+    FreeMemory(environment);
+    WriteFarWord(psp, EnvironmentSegment, 0);
+  }
+  for (;;) {
+    Registers regs = DosCall(StayResidentFunction, exitCode);
+    regs.dx = ResidentParagraphs();
+    Dos(regs);
+  }
+}
+
+StartupCode uint16_t AllocateMemory(uint16_t paragraphs) {
+  Registers regs = DosCall(AllocateFunction);
+  regs.bx = paragraphs;
+  return Dos(regs) ? regs.ax : 0;
+}
+
+StartupCode void FreeMemory(uint16_t segment) {
+  Registers regs = DosCall(FreeFunction);
+  regs.es = segment;
+  Dos(regs);
+}
+
+StartupCode uint16_t FirstMemoryBlock() {
+  Registers regs = DosCall(ListOfListsFunction);
+  Dos(regs);
+  return ReadFarWord(regs.es, static_cast<uint16_t>(regs.bx - 2));
+}
+
+StartupCode uint16_t AllocationStrategy() {
+  Registers regs = DosCall(AllocationFunction, 0);
+  Dos(regs);
+  return regs.ax;
+}
+
+StartupCode void SetAllocationStrategy(uint16_t strategy) {
+  Registers regs = DosCall(AllocationFunction, 1);
+  regs.bx = strategy;
+  Dos(regs);
+}
+
+StartupCode uint8_t UpperMemoryLink() {
+  Registers regs = DosCall(AllocationFunction, 2);
+  return Dos(regs) ? static_cast<uint8_t>(regs.ax & 0xFF) : 0;
+}
+
+StartupCode bool SetUpperMemoryLink(uint8_t linked) {
+  Registers regs = DosCall(AllocationFunction, 3);
+  regs.bx = linked;
+  return Dos(regs);
+}
