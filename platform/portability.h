@@ -3,7 +3,7 @@
 // StartupCode and StartupData mark what only the start-up run needs: the DOS
 // build places it at the end of the image, where the resident program no longer
 // keeps it. ScreenBufferStorage marks resident storage that needs no initial
-// value (the two screen buffers): the DOS build lays it over the start-up part,
+// value (the screen buffers): the DOS build lays it over the start-up part,
 // which the resident program no longer needs. On the host they mean nothing.
 #pragma once
 
