@@ -7,7 +7,7 @@
 
 // Each save overwrites its buffer whole before any restore reads it.
 ScreenBufferStorage ScreenBuffer PopupScreenBuffer;
-ScreenBufferStorage WindowCells HelpScreenBuffer;
+HelpScreenStorage WindowCells HelpScreenBuffer;
 uint16_t VideoSegment = ColourSegment;
 bool AvoidSnow = false;
 
