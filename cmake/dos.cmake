@@ -24,10 +24,11 @@ set(ZENTROX_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 # For size, since most of the code stays resident: -Oz; small functions called
 # rather than copied into each caller; -malign-data=abi: arrays keep the
-# alignment of their type instead of 32 bytes.
+# alignment of their type instead of 32 bytes; -fno-jump-tables: a switch as
+# compares, smaller than a table of 32-bit addresses.
 set(ZENTROX_DOS_CXX_FLAGS
   -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -malign-data=abi -ffreestanding -nostdlib -Oz
-  -fno-inline-small-functions
+  -fno-inline-small-functions -fno-jump-tables
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections -fcallgraph-info=su
   -std=c++20 ${ZENTROX_WARNINGS} -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})

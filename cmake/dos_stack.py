@@ -117,7 +117,11 @@ def main():
         print(f"--   {total:5} {frames[f]:4}  {names.get(f, f)}")
     if depth + reserve > size:
         sys.exit(f"dos_stack.py: the hook's stack of {size} bytes is too small "
-                 f"({depth} + {reserve} reserve)")
+                 f"({depth} + {reserve} reserve): HookStackSize in platform/dos/layout.h "
+                 f"must be {depth + reserve}")
+    if depth + reserve < size:
+        print(f"-- hook stack: {size - depth - reserve} bytes more than needed "
+              f"(HookStackSize {depth + reserve} would do)")
 
 
 main()

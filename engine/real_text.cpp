@@ -7,6 +7,7 @@
 
 #include "engine/real_internal.h"
 #include "engine/wide_integer.h"
+#include "platform/portability.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ namespace {
 // division's remainder, 12 limbs hold every intermediate.
 constexpr int LiteralLimbs = 12;
 static_assert(MaxLiteralLength <= 50, "the limbs hold 50 digits");
-Limb Numerator[LiteralLimbs];
-Limb Denominator[LiteralLimbs];
+ScratchStorage Limb Numerator[LiteralLimbs];
+ScratchStorage Limb Denominator[LiteralLimbs];
 
 } // namespace
 
@@ -60,19 +61,19 @@ namespace {
 // decimal digits.
 constexpr int ExpansionLimbs = 27;
 constexpr int MaxExpansionDigits = 132;
-Limb Expansion[ExpansionLimbs];
+ScratchStorage Limb Expansion[ExpansionLimbs];
 // The exact digits of the value being formatted, least significant first, and
 // the number of them behind the decimal point.
-uint8_t ExactDigits[MaxExpansionDigits];
-int ExactDigitCount;
-int ExactScale;
+ScratchStorage uint8_t ExactDigits[MaxExpansionDigits];
+ScratchStorage int ExactDigitCount;
+ScratchStorage int ExactScale;
 
 // A rounded value: digits for the powers of ten from RoundedLast upwards.
 // Fixed forms reach from 10^-11 to 10^39.
 constexpr int MaxRoundedDigits = 52;
-uint8_t RoundedDigits[MaxRoundedDigits];
-int RoundedLast;
-int RoundedTop;
+ScratchStorage uint8_t RoundedDigits[MaxRoundedDigits];
+ScratchStorage int RoundedLast;
+ScratchStorage int RoundedTop;
 
 int ExactDigit(int power) {
   int i = power + ExactScale;

@@ -3,13 +3,14 @@
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "engine/language.h"
+#include "platform/portability.h"
 
 Real RegisterFile[RegisterCount] = {};
-Real SlotTable[SlotCount] = {};
+ScratchStorage Real SlotTable[SlotCount];
 uint16_t SlotCounter = FirstSlotCode - 1;
-WorkText WorkString = {};
-WorkText GroupText = {};
-LineString ExpressionText = {};
+ScratchStorage WorkText WorkString;
+ScratchStorage WorkText GroupText;
+ScratchStorage LineString ExpressionText;
 char TargetRegister = ' ';
 Real AngleFactor = DegreesFactor;
 Real RangeLimit = RealZero;

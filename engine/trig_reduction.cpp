@@ -8,6 +8,7 @@
 #include "engine/real.h"
 #include "engine/real_internal.h"
 #include "engine/wide_integer.h"
+#include "platform/portability.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ constexpr int WindowLimbs = WindowBits / 16;
 constexpr int ProductLimbs = WindowLimbs + 3;
 constexpr int ExtendedBias = 16383;
 
-Limb Window[WindowLimbs];
-Limb Product[ProductLimbs];
-Limb Complement[ProductLimbs];
-Limb Reduced[10];
+ScratchStorage Limb Window[WindowLimbs];
+ScratchStorage Limb Product[ProductLimbs];
+ScratchStorage Limb Complement[ProductLimbs];
+ScratchStorage Limb Reduced[10];
 
 // Bit i of 2/pi, counted from 1 behind the binary point.
 unsigned TwoOverPiBit(int i) {

@@ -1,5 +1,6 @@
 // help.cpp - the help page: drawn over the whole screen until a key, after which
-// the screen under it comes back cell for cell.
+// the screen under it comes back cell for cell (the calculator's window from its
+// own copy, the rest from the copy of the screen under the calculator).
 #include "platform/platform.h"
 #include "popup/display.h"
 #include "popup/help_page.h"

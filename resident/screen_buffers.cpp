@@ -1,12 +1,13 @@
-// screen_buffers.cpp - saving and restoring the text screen: a block move, or on a
-// CGA one word at a time inside the display's retrace periods.
+// screen_buffers.cpp - saving and restoring the text screen and the calculator's
+// window: block moves, or on a CGA one word at a time inside the display's
+// retrace periods.
 #include "resident/screen_buffers.h"
 
 #include "platform/platform.h"
 
 // Each save overwrites its buffer whole before any restore reads it.
 ScreenBufferStorage ScreenBuffer PopupScreenBuffer;
-ScreenBufferStorage ScreenBuffer HelpScreenBuffer;
+HelpScreenStorage WindowCells HelpScreenBuffer;
 uint16_t VideoSegment = ColourSegment;
 bool AvoidSnow = false;
 
@@ -34,35 +35,39 @@ void WaitForRetrace() {
   }
 }
 
-void ReadScreen(ScreenBuffer& buffer) {
-  DetectVideo();
+// Copies count cells of the screen from cell `first` on into words; one block move
+// where there is no snow to avoid.
+void ReadCells(int first, uint16_t* words, int count) {
   if (!AvoidSnow) {
-    CopyWordsFromFar(VideoSegment, 0, buffer.Words, ScreenCellCount);
+    CopyWordsFromFar(VideoSegment, static_cast<uint16_t>(2 * first), words, count);
     return;
   }
-  for (int i = 0; i < ScreenCellCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     DisableInterrupts();
     WaitForRetrace();
-    uint16_t word = ReadFarWord(VideoSegment, static_cast<uint16_t>(2 * i));
+    uint16_t word = ReadFarWord(VideoSegment, static_cast<uint16_t>(2 * (first + i)));
     EnableInterrupts();
-    buffer.Words[i] = word;
+    words[i] = word;
   }
 }
 
-void WriteScreen(const ScreenBuffer& buffer) {
-  DetectVideo();
+void WriteCells(int first, const uint16_t* words, int count) {
   if (!AvoidSnow) {
-    CopyWordsToFar(VideoSegment, 0, buffer.Words, ScreenCellCount);
+    CopyWordsToFar(VideoSegment, static_cast<uint16_t>(2 * first), words, count);
     return;
   }
-  for (int i = 0; i < ScreenCellCount; ++i) {
-    uint16_t word = buffer.Words[i];
+  for (int i = 0; i < count; ++i) {
+    uint16_t word = words[i];
     DisableInterrupts();
     WaitForRetrace();
-    WriteFarWord(VideoSegment, static_cast<uint16_t>(2 * i), word);
+    WriteFarWord(VideoSegment, static_cast<uint16_t>(2 * (first + i)), word);
     EnableInterrupts();
   }
 }
+
+// The window reaches the right edge of the screen: each of its rows is one piece
+// of PopupScreenBuffer, then one of HelpScreenBuffer.
+static_assert(FrameRight == ScreenColumns && FrameTop == 1);
 
 } // namespace
 
@@ -89,14 +94,26 @@ void DetectVideo() {
 }
 
 void SavePopupScreen() {
-  ReadScreen(PopupScreenBuffer);
+  DetectVideo();
+  ReadCells(0, PopupScreenBuffer.Words, ScreenCellCount);
 }
 void RestorePopupScreen() {
-  WriteScreen(PopupScreenBuffer);
+  DetectVideo();
+  WriteCells(0, PopupScreenBuffer.Words, ScreenCellCount);
 }
 void SaveHelpScreen() {
-  ReadScreen(HelpScreenBuffer);
+  DetectVideo();
+  for (int row = 0; row < FrameHeight; ++row)
+    ReadCells(row * ScreenColumns + FrameLeft - 1, HelpScreenBuffer.Words + row * FrameWidth,
+              FrameWidth);
 }
 void RestoreHelpScreen() {
-  WriteScreen(HelpScreenBuffer);
+  DetectVideo();
+  for (int row = 0; row < FrameHeight; ++row) {
+    WriteCells(row * ScreenColumns, PopupScreenBuffer.Words + row * ScreenColumns, FrameLeft - 1);
+    WriteCells(row * ScreenColumns + FrameLeft - 1, HelpScreenBuffer.Words + row * FrameWidth,
+               FrameWidth);
+  }
+  int below = FrameHeight * ScreenColumns;
+  WriteCells(below, PopupScreenBuffer.Words + below, ScreenCellCount - below);
 }

@@ -1,10 +1,12 @@
-// screen_buffers.h - the two copies of the text screen and the operations that fill
-// and empty them, without snow on a first-generation colour adapter.
+// screen_buffers.h - the copy of the text screen under the calculator, the copy of
+// the calculator's window under the help page, and the operations that fill and
+// empty them, without snow on a first-generation colour adapter.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/pc_constants.h"
+#include "popup/display.h"
 
 // A raw image of the first 4000 bytes of the video buffer: character byte, then
 // attribute byte, for each cell from the upper left.
@@ -12,8 +14,19 @@ struct ScreenBuffer {
   uint16_t Words[ScreenCellCount];
 };
 
+constexpr int FrameWidth = FrameRight - FrameLeft + 1;  // 43
+constexpr int FrameHeight = FrameBottom - FrameTop + 1; // 16
+
+// The cells of the calculator's window, frame included, row by row from its upper
+// left. The help page covers the whole screen, but while the calculator is open
+// only its window differs from the screen under it, which PopupScreenBuffer
+// holds: the help page keeps the window alone and takes the rest from there.
+struct WindowCells {
+  uint16_t Words[FrameWidth * FrameHeight];
+};
+
 extern ScreenBuffer PopupScreenBuffer; // the screen under the calculator
-extern ScreenBuffer HelpScreenBuffer;  // the screen under the help page
+extern WindowCells HelpScreenBuffer;   // the calculator's window under the help page
 extern uint16_t VideoSegment;
 extern bool AvoidSnow;
 
@@ -22,5 +35,7 @@ bool EgaPresent();
 
 void SavePopupScreen();
 void RestorePopupScreen();
+// Inside the pop-up's pair only (after SavePopupScreen, nothing drawn outside the
+// window since): the screen comes back cell for cell.
 void SaveHelpScreen();
 void RestoreHelpScreen();

@@ -13,6 +13,7 @@
 #include "platform/pc/simulated_pc.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
+#include "resident/screen_buffers.h"
 
 namespace PopupTesting {
 
@@ -200,8 +201,9 @@ inline bool PushUpToSnap(const std::vector<uint16_t>& keys, size_t& next) {
   return false;
 }
 
-// Runs CalcPopup on the script and returns the snapshots it asked for. The
-// script has to end the pop-up; a read beyond it throws KeyboardStarved.
+// Runs CalcPopup on the script and returns the snapshots it asked for, the
+// screen under it saved first as the keyboard hook does. The script has to end
+// the pop-up; a read beyond it throws KeyboardStarved.
 inline std::vector<Snapshot> RunPopup(const KeyScript& script) {
   std::vector<Snapshot> snapshots;
   size_t next = 0;
@@ -211,6 +213,7 @@ inline std::vector<Snapshot> RunPopup(const KeyScript& script) {
     snapshots.push_back(TakeSnapshot());
     snapPending = PushUpToSnap(script.Keys, next);
   });
+  SavePopupScreen();
   CalcPopup();
   SimPc::OnKeyboardStarved(nullptr);
   return snapshots;

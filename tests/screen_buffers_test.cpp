@@ -61,65 +61,69 @@ TEST(ScreenBuffers, EgaPresentIsTrueOnlyWhenTheBiosChangesCx) {
   EXPECT_FALSE(EgaPresent());
 }
 
-// Save, draw over, restore: for every adapter, byte for byte the screen as it
-// was, through both pairs of operations; each copy is exactly 4000 bytes.
+bool InWindow(int cell) {
+  int column = cell % ScreenColumns + 1, row = cell / ScreenColumns + 1;
+  return column >= FrameLeft && column <= FrameRight && row >= FrameTop && row <= FrameBottom;
+}
+
+// The program's screen, the calculator drawn over it in its window, the help
+// page over everything: for every adapter, closing the page gives the
+// calculator's screen back (its window from the help page's copy, every other
+// cell from the pop-up's), and closing the pop-up the program's, byte for byte.
+// Each copy covers exactly the first 4000 bytes.
 TEST(ScreenBuffers, SaveDrawRestoreGivesTheScreenBack) {
-  struct Pair {
-    void (*Save)();
-    void (*Restore)();
-  };
-  const Pair pairs[] = {{SavePopupScreen, RestorePopupScreen}, {SaveHelpScreen, RestoreHelpScreen}};
   for (const Adapter& a : Adapters) {
-    for (const Pair& pair : pairs) {
-      SCOPED_TRACE(a.Name);
-      SimPc::ResetMachine({a.Mode, a.Ega});
-      FillWithPattern(a.Segment, 0x0741);
-      SimPc::PokeWord(a.Segment, 4000, 0xBEEF); // just past the 25th row
-      std::vector<uint16_t> before = WordsAt(a.Segment, ScreenCellCount);
-      pair.Save();
-      FillWithPattern(a.Segment, 0x1E20);
-      SimPc::PokeWord(a.Segment, 4000, 0xCAFE);
-      pair.Restore();
-      EXPECT_EQ(WordsAt(a.Segment, ScreenCellCount), before);
-      EXPECT_EQ(SimPc::PeekWord(a.Segment, 4000), 0xCAFE);
-    }
+    SCOPED_TRACE(a.Name);
+    SimPc::ResetMachine({a.Mode, a.Ega});
+    FillWithPattern(a.Segment, 0x0741);
+    SimPc::PokeWord(a.Segment, 4000, 0xBEEF); // just past the 25th row
+    std::vector<uint16_t> program = WordsAt(a.Segment, ScreenCellCount);
+    SavePopupScreen();
+    for (int i = 0; i < ScreenCellCount; ++i)
+      if (InWindow(i)) SimPc::PokeWord(a.Segment, static_cast<uint16_t>(2 * i), 0x3000 + i);
+    std::vector<uint16_t> calculator = WordsAt(a.Segment, ScreenCellCount);
+    SaveHelpScreen();
+    FillWithPattern(a.Segment, 0x0300);
+    SimPc::PokeWord(a.Segment, 4000, 0xCAFE);
+    RestoreHelpScreen();
+    EXPECT_EQ(WordsAt(a.Segment, ScreenCellCount), calculator);
+    FillWithPattern(a.Segment, 0x1E20);
+    RestorePopupScreen();
+    EXPECT_EQ(WordsAt(a.Segment, ScreenCellCount), program);
+    EXPECT_EQ(SimPc::PeekWord(a.Segment, 4000), 0xCAFE);
   }
 }
 
-TEST(ScreenBuffers, TheHelpPairNestsInsideThePopupPair) {
-  SimPc::ResetMachine();
-  FillWithPattern(ColourSegment, 0x0741);
-  std::vector<uint16_t> program = WordsAt(ColourSegment, ScreenCellCount);
-  SavePopupScreen();
-  FillWithPattern(ColourSegment, 0x3000);
-  std::vector<uint16_t> calculator = WordsAt(ColourSegment, ScreenCellCount);
-  SaveHelpScreen();
-  FillWithPattern(ColourSegment, 0x0300);
-  RestoreHelpScreen();
-  EXPECT_EQ(WordsAt(ColourSegment, ScreenCellCount), calculator);
-  RestorePopupScreen();
-  EXPECT_EQ(WordsAt(ColourSegment, ScreenCellCount), program);
-}
-
+// Every copy, the help page's window alone (saved) and its screen put together
+// again (restored) included.
 TEST(ScreenBuffers, ACgaIsCopiedWithoutSnowAndInterruptsOffAroundSingleWordsOnly) {
-  for (bool saving : {true, false}) {
-    SCOPED_TRACE(saving ? "save" : "restore");
+  struct Case {
+    const char* Name;
+    void (*Copy)();
+    int Words;
+  };
+  const Case cases[] = {
+      {"pop-up save", SavePopupScreen, ScreenCellCount},
+      {"pop-up restore", RestorePopupScreen, ScreenCellCount},
+      {"help save", SaveHelpScreen, FrameWidth * FrameHeight},
+      {"help restore", RestoreHelpScreen, ScreenCellCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     SimPc::ResetMachine({3, false});
     FillWithPattern(ColourSegment, 0x0741);
-    if (!saving) SavePopupScreen();
+    SavePopupScreen();
+    SaveHelpScreen();
     SimPc::ResetVideoAccesses();
     int disablesBefore = SimPc::InterruptDisables();
-    if (saving)
-      SavePopupScreen();
-    else
-      RestorePopupScreen();
+    c.Copy();
     SimPc::VideoAccessRecord record = SimPc::VideoAccesses();
-    EXPECT_EQ(record.Accesses, ScreenCellCount);
+    EXPECT_EQ(record.Accesses, c.Words);
     EXPECT_EQ(record.Snow, 0);
     EXPECT_EQ(record.WithInterruptsEnabled, 0);
     EXPECT_EQ(record.LongestDisabledRun, 1);
-    EXPECT_GT(record.StatusReads, ScreenCellCount);
-    EXPECT_EQ(SimPc::InterruptDisables() - disablesBefore, ScreenCellCount);
+    EXPECT_GT(record.StatusReads, c.Words);
+    EXPECT_EQ(SimPc::InterruptDisables() - disablesBefore, c.Words);
     EXPECT_TRUE(SimPc::InterruptsEnabled());
   }
 }
@@ -152,6 +156,7 @@ TEST(ScreenBuffers, AModeSetAfterStartUpIsHonouredAtEveryCall) {
   RaiseInterrupt(VideoInterrupt, regs);
   FillWithPattern(MonochromeSegment, 0x0741);
   std::vector<uint16_t> before = WordsAt(MonochromeSegment, ScreenCellCount);
+  SavePopupScreen();
   SaveHelpScreen();
   EXPECT_EQ(VideoSegment, MonochromeSegment);
   FillWithPattern(MonochromeSegment, 0x0100);

@@ -49,6 +49,17 @@ SECTIONS
    * video hook asking for the shift state, say) switches to it. */
   .overlay __startup_start (NOLOAD) : {
     *(.noinit)
+    __help_screen_start = .;
+    *(.noinit.help)
+    __help_screen_end = .;
+  }
+  /* The engine's scratch storage, dead while the help page is up, shares the
+   * help page's copy of the calculator's window. */
+  .scratch __help_screen_start (NOLOAD) : {
+    *(.noinit.scratch)
+    __scratch_end = .;
+  }
+  .hook_stack MAX(__help_screen_end, __scratch_end) (NOLOAD) : {
     *(.noinit.HookStack)
     *(.noinit.*)
     . = ALIGN(16);

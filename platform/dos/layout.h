@@ -6,9 +6,11 @@
 #define X87ControlWord 0x037F
 
 // The calculator's own stack, used while the keyboard hook runs: the worst case
-// of the call graph (printed after the link, see MEMORY.md) plus room for the
-// BIOS and other programs' interrupt handlers.
-#define HookStackSize 2048
+// of the call graph (computed and printed at the link by cmake/dos_stack.py, see
+// MEMORY.md) plus the reserve for the BIOS and other programs' interrupt
+// handlers (ZENTROX_HOOK_STACK_RESERVE), no more. The link fails, and names the
+// size needed, when a change of the code makes the worst case deeper.
+#define HookStackSize 1834
 
 // The Registers struct of platform.h, as the assembly reads and writes it.
 #define RegistersAx 0

@@ -23,7 +23,10 @@ SCRIPTS = {
     "editing keys": ['"12345', "left", "left", "bksp", "snap", "ins", '"ab', "snap", "home", "del",
                      "<end>", "snap", "enter", "up", "snap", "esc"],
     "scrolling": sum((['"%d*%d' % (i, i), "enter"] for i in range(1, 8)), []) + ["snap", "esc"],
-    "help page": ['"7', "alt-h", "snap", "up", "snap", "esc"],
+    # The engine's scratch storage lies under the help page's copy of the window
+    # in DOS: the lines after the page are evaluated as on the host.
+    "help page": ['"7', "alt-h", "snap", "up", "snap", "enter", '"2*sin(30)+1/3', "enter",
+                  '"(1.5E3)^2', "enter", "snap", "esc"],
     # Z := -6E34, then 19 times Z, three times: the third sum overflows.
     "overflow fault": ['"-6' + "0" * 34, "enter"] + ['"' + "+".join("z" * 19), "enter"] * 3
                       + ["snap", "up", "snap", "esc"],
