@@ -13,7 +13,8 @@ memory chain), then prints:
     sections that take the most of it.
 A report of figures; it fails only when it cannot measure.
 
-    bench/resident_footprint.py [--dos-dir build/dos] [--machine svga_s3] [--top 12]
+    bench/resident_footprint.py [--dos-dir build/dos] [--test-dir build/dostest]
+                                [--machine svga_s3] [--top 12]
 """
 
 import argparse
@@ -44,8 +45,8 @@ def walk_chain(text):
     return blocks
 
 
-def measure(dos_dir, machine):
-    files = run_dosbox([os.path.join(dos_dir, "MCBWALK.COM"), os.path.join(dos_dir, "ZENTROX.COM")],
+def measure(dos_dir, test_dir, machine):
+    files = run_dosbox([os.path.join(test_dir, "MCBWALK.COM"), os.path.join(dos_dir, "ZENTROX.COM")],
                        ["MCBWALK > BEFORE.TXT", "ZENTROX NS", "MCBWALK > AFTER.TXT"],
                        machine=machine, echo=False).files
     for name in ("BEFORE.TXT", "AFTER.TXT"):
@@ -218,15 +219,17 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--dos-dir", default=os.environ.get("ZENTROX_DOS_DIR",
                                                         os.path.join(HERE, "..", "build", "dos")))
+    ap.add_argument("--test-dir", default=os.environ.get("ZENTROX_DOS_TEST_DIR",
+                                                         os.path.join(HERE, "..", "build", "dostest")))
     ap.add_argument("--machine", default="svga_s3")
     ap.add_argument("--top", type=int, default=12, help="how many objects and sections to list")
     a = ap.parse_args(argv)
-    for name in ("ZENTROX.COM", "MCBWALK.COM"):
-        if not os.path.exists(os.path.join(a.dos_dir, name)):
-            print(f"resident_footprint: {name} not found in {a.dos_dir}", file=sys.stderr)
+    for folder, name in ((a.dos_dir, "ZENTROX.COM"), (a.test_dir, "MCBWALK.COM")):
+        if not os.path.exists(os.path.join(folder, name)):
+            print(f"resident_footprint: {name} not found in {folder}", file=sys.stderr)
             return 1
     try:
-        before, after = measure(a.dos_dir, a.machine)
+        before, after = measure(a.dos_dir, a.test_dir, a.machine)
         resident = report_chain(before, after, print)
     except RigError as e:
         print(f"resident_footprint: {e}", file=sys.stderr)

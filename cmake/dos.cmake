@@ -1,10 +1,13 @@
-# dos.cmake - the DOS build: flat .COM programs in ${CMAKE_BINARY_DIR}/dos/, made
-# by the machine's g++ -m16 from the same portable sources as the host build.
+# dos.cmake - the DOS build: flat .COM programs made by the machine's g++ -m16
+# from the same portable sources as the host build.
 #
-#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...] [LTO] [HOOK_STACK])
+#   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...] [SHIPPED] [LTO]
+#                   [HOOK_STACK])
 #
-# links the sources with the DOS platform (platform/dos) into dos/ZEVAL.COM and
-# prints the sizes of its parts after each link. LTO: optimised across the
+# links the sources with the DOS platform (platform/dos) into ZEVAL.COM and
+# prints the sizes of its parts after each link. SHIPPED: a program a user gets,
+# in ZENTROX_DOS_DIR (dos/); the others are test programs, in
+# ZENTROX_DOS_TEST_DIR (dostest/). LTO: optimised across the
 # sources at the link (through g++, same linker script and refusals; the objects
 # carry both forms, so that other programs link them as usual). HOOK_STACK: the
 # program runs the keyboard hook; its worst-case stack depth (dos_stack.py, from
@@ -20,7 +23,6 @@ if(NOT ZENTROX_DOS_CXX OR NOT ZENTROX_DOS_LD OR NOT ZENTROX_DOS_OBJCOPY OR NOT Z
   return()
 endif()
 
-set(ZENTROX_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 # For size, since most of the code stays resident: -Oz; small functions called
 # rather than copied into each caller; -malign-data=abi: arrays keep the
@@ -77,7 +79,7 @@ endfunction()
 # and waits for dos_objects, and no generator repeats an object's rule in the
 # target of each program that links it.
 function(add_dos_program)
-  cmake_parse_arguments(P "LTO;HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
+  cmake_parse_arguments(P "SHIPPED;LTO;HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
   get_property(written GLOBAL PROPERTY ZENTROX_DOS_OBJECT_RULES_WRITTEN)
   if(written)
     message(FATAL_ERROR "add_dos_program(${P_NAME}): after the object rules were written")
@@ -88,7 +90,11 @@ function(add_dos_program)
     list(APPEND objects ${object})
   endforeach()
   set(elf ${ZENTROX_DOS_DIR}/obj/${P_NAME}.elf)
-  set(com ${ZENTROX_DOS_DIR}/${P_NAME}.COM)
+  set(folder ${ZENTROX_DOS_TEST_DIR})
+  if(P_SHIPPED)
+    set(folder ${ZENTROX_DOS_DIR})
+  endif()
+  set(com ${folder}/${P_NAME}.COM)
   set(map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map)
   if(P_LTO)
     set(link ${ZENTROX_DOS_CXX} ${ZENTROX_DOS_LTO_LINK_FLAGS} -fcallgraph-info=su
@@ -110,6 +116,7 @@ function(add_dos_program)
   endif()
   add_custom_command(OUTPUT ${com}
     COMMAND ${link}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${ZENTROX_DOS_OBJCOPY} -O binary ${elf} ${com}
     COMMAND ${CMAKE_COMMAND} -DNM=${ZENTROX_DOS_NM} -DELF=${elf} -DCOM=${com}
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
@@ -132,7 +139,8 @@ add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
   ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
-  ${ZENTROX_ENGINE_SOURCES})
+  ${ZENTROX_ENGINE_SOURCES}
+  SHIPPED)
 
 # The resident calculator. Its stack must leave this much for the BIOS and the
 # interrupt handlers of other programs that run on it (dos_stack.py).
@@ -141,6 +149,6 @@ add_dos_program(NAME ZENTROX SOURCES
   ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
   ${CMAKE_SOURCE_DIR}/platform/console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
-  LTO HOOK_STACK)
+  SHIPPED LTO HOOK_STACK)
 
 include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake)

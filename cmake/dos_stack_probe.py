@@ -41,6 +41,7 @@ def typed(lines):
 def main():
     dos = os.path.join(os.path.abspath(sys.argv[1]), "dos")
     os.environ["ZENTROX_DOS_DIR"] = dos
+    os.environ["ZENTROX_DOS_TEST_DIR"] = os.path.join(os.path.abspath(sys.argv[1]), "dostest")
     symbols = {}
     nm = subprocess.run(["nm", os.path.join(dos, "obj", "ZENTROX.elf")], capture_output=True, text=True, check=True)
     for line in nm.stdout.splitlines():
@@ -58,7 +59,7 @@ def main():
                 *typed(["Cos(200)"]), "alt-h", "space", *typed(["m+m"]), *typed(LINES),
                 "up", "enter", "alt-h", "space", *typed(["m+m", "z+z"]), *typed(LINES),
                 "esc", '"y', "<alt-c>", *typed(["1+1"]), "esc", '"q', "esc"]
-        files = rig.run_dos([os.path.join(dos, "KEYREAD.COM"), os.path.join(dos, "ZENTROX.COM"), probe],
+        files = rig.run_dos([rig.program_path("KEYREAD"), os.path.join(dos, "ZENTROX.COM"), probe],
                             ["ZENTROX NS", "STKPROBE P", "KEYREAD /C", "STKPROBE > USED.TXT"],
                             keys=keys, timeout=60)
     used = files["USED.TXT"].decode().strip()

@@ -5,7 +5,8 @@
 #                    [DIRECTORY dir] [TIMEOUT seconds] [ENVIRONMENT X=1 ...])
 #
 # adds dos_Hello for dos_programs_test.HelloTest and so on, run in DIRECTORY (the
-# current source folder if not given) with ZENTROX_DOS_DIR and DOSBOX set.
+# current source folder if not given) with ZENTROX_DOS_DIR (the programs a user
+# gets), ZENTROX_DOS_TEST_DIR (the test programs) and DOSBOX set.
 function(dosbox_unittests)
   cmake_parse_arguments(U "" "PREFIX;MODULE;DIRECTORY;TIMEOUT" "CASES;ENVIRONMENT" ${ARGN})
   if(NOT U_DIRECTORY)
@@ -14,7 +15,8 @@ function(dosbox_unittests)
   if(NOT U_TIMEOUT)
     set(U_TIMEOUT 120)
   endif()
-  set(environment ZENTROX_DOS_DIR=${CMAKE_BINARY_DIR}/dos DOSBOX=${DOSBOX_EXECUTABLE} ${U_ENVIRONMENT}
+  set(environment ZENTROX_DOS_DIR=${ZENTROX_DOS_DIR} ZENTROX_DOS_TEST_DIR=${ZENTROX_DOS_TEST_DIR}
+      DOSBOX=${DOSBOX_EXECUTABLE} ${U_ENVIRONMENT}
       PYTHONDONTWRITEBYTECODE=1)
   foreach(case ${U_CASES})
     add_test(NAME ${U_PREFIX}${case}

@@ -9,14 +9,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import (compare_screen, dos_dir, read_lines, run_dos, run_host,  # noqa: E402
-                        run_resident, run_stdin, snapshots)
+from dosbox_rig import (compare_screen, dos_dir, program_path, read_lines, run_dos,  # noqa: E402
+                        run_host, run_resident, run_stdin, snapshots)
 
 REFUSAL = "Zentrox needs a 386 or later with a math coprocessor."
 
 
-def program(name):
-    return os.path.join(dos_dir(), name + ".COM")
+program = program_path
 
 
 def run_with_exit_code(name, args=""):

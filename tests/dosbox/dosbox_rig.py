@@ -3,7 +3,7 @@
 
 As a module:
     from dosbox_rig import run_dos, snapshots, compare_screen
-    out = run_dos(["build/dos/KEYREAD.COM"], ["KEYREAD /C"], keys=['"ab', "snap", "esc"])
+    out = run_dos([program_path("KEYREAD")], ["KEYREAD /C"], keys=['"ab', "snap", "esc"])
     shot = snapshots(out)[0]          # Snapshot: .rows, .attr(col, row), .cursor
     compare_screen(shot, ["KEYREAD 00", "1E61 OK"], rows=(1, 2))   # raises with a diff
 
@@ -158,13 +158,34 @@ def _kill_group(proc):
             continue
 
 
-def dos_dir():
-    """The folder with the built DOS programs: ZENTROX_DOS_DIR, else build/dos of the tree."""
-    env = os.environ.get("ZENTROX_DOS_DIR")
+def _build_folder(variable, name):
+    env = os.environ.get(variable)
     if env:
         return env
     here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(here, "..", "..", "build", "dos")
+    return os.path.join(here, "..", "..", "build", name)
+
+
+def dos_dir():
+    """The folder with the DOS programs a user gets (ZENTROX.COM, ZEVAL.COM):
+    ZENTROX_DOS_DIR, else build/dos of the tree."""
+    return _build_folder("ZENTROX_DOS_DIR", "dos")
+
+
+def dos_test_dir():
+    """The folder with the DOS test programs (KEYREAD.COM, the key player, ...):
+    ZENTROX_DOS_TEST_DIR, else build/dostest of the tree."""
+    return _build_folder("ZENTROX_DOS_TEST_DIR", "dostest")
+
+
+def program_path(name):
+    """The host path of the built DOS program NAME (without .COM), a shipped one
+    or a test program."""
+    for folder in (dos_dir(), dos_test_dir()):
+        path = os.path.join(folder, name + ".COM")
+        if os.path.exists(path):
+            return path
+    return os.path.join(dos_test_dir(), name + ".COM")
 
 
 def key_script(keys):
@@ -196,7 +217,7 @@ def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None,
         inputs[dos_name(name)] = content
     commands = list(autoexec)
     if keys is not None:
-        player = player or os.path.join(dos_dir(), KEY_PLAYER)
+        player = player or os.path.join(dos_test_dir(), KEY_PLAYER)
         inputs[KEY_PLAYER] = player
         inputs[KEY_SCRIPT] = key_script(keys)
         commands.insert(0, f"{KEY_PLAYER[:-4]} {KEY_SCRIPT}")
@@ -229,7 +250,7 @@ def run_resident(resident, keys, reader="KEYREAD /C", machine="svga_s3", program
     The resident program's hook sits in front of the player, so its own reads are served
     from the script too. Returns the dict of files; snapshots(files) gives the screens."""
     commands = [*before, resident, reader, *after]
-    return run_dos([os.path.join(dos_dir(), "KEYREAD.COM"), *programs], commands,
+    return run_dos([program_path("KEYREAD"), *programs], commands,
                    machine=machine, keys=keys, cycles=cycles, timeout=timeout)
 
 
@@ -357,7 +378,7 @@ def main(argv=None):
     ap.add_argument("--cycles", default="max")
     ap.add_argument("--timeout", type=float, default=DEFAULT_TIMEOUT)
     ap.add_argument("--keys", help="key script file; installs the key script player first")
-    ap.add_argument("--player", help=f"path of {KEY_PLAYER} (default: the build's dos folder)")
+    ap.add_argument("--player", help=f"path of {KEY_PLAYER} (default: the build's dostest folder)")
     ap.add_argument("--out", help="folder to copy the files of C: into after the run")
     ap.add_argument("--show", help="print a snapshot (.SCR; its .CUR is read when present)")
     ap.add_argument("--attrs", action="store_true", help="with --show: attributes too")

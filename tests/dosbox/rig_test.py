@@ -4,12 +4,12 @@
 import os
 import unittest
 
-from dosbox_rig import (Snapshot, compare_screen, dos_dir, parse_cursor, read_lines, run_dos,
-                        run_resident, screen_differences, snapshots)
+from dosbox_rig import (Snapshot, compare_screen, parse_cursor, program_path, read_lines,
+                        run_dos, run_resident, screen_differences, snapshots)
 
-KEYREAD = os.path.join(dos_dir(), "KEYREAD.COM")
-CLOBBER = os.path.join(dos_dir(), "CLOBBER.COM")
-DOSBUSY = os.path.join(dos_dir(), "DOSBUSY.COM")
+KEYREAD = program_path("KEYREAD")
+CLOBBER = program_path("CLOBBER")
+DOSBUSY = program_path("DOSBUSY")
 
 # Scan codes of the US layout, written out here independently of the player's own table.
 US_LAYOUT_ROWS = [
@@ -190,7 +190,7 @@ class ScriptErrorsTest(unittest.TestCase):
                      "KEYSCRPT KEYS.TXT > SECOND.TXT",
                      "if errorlevel 2 echo refused > ERR2ND.TXT",
                      "KEYREAD"]
-        out = run_dos([KEYREAD, os.path.join(dos_dir(), "KEYSCRPT.COM")], commands,
+        out = run_dos([KEYREAD, program_path("KEYSCRPT")], commands,
                       files={**files, "KEYS.TXT": b'"z\r\nesc\r\n'})
         for i, (_, message) in enumerate(self.BAD):
             with self.subTest(script=self.BAD[i][0]):

@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
 import dosbox_rig  # noqa: E402
 
-POPTEST = os.path.join(os.environ.get("ZENTROX_DOS_DIR", "build/dos"), "POPTEST.COM")
+POPTEST = dosbox_rig.program_path("POPTEST")
 POPUP_SCRIPT = os.environ.get("POPUP_SCRIPT", "popup-script")
 
 # Key scripts in the player's format; each ends the pop-up with ESC.

@@ -13,13 +13,12 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import compare_screen, dos_dir, read_lines, run_dos, snapshots  # noqa: E402
+from dosbox_rig import compare_screen, program_path, read_lines, run_dos, snapshots  # noqa: E402
 
 TIMEOUT = 60
 
 
-def program(name):
-    return os.path.join(dos_dir(), name + ".COM")
+program = program_path
 
 
 def built(*names):
