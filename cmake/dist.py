@@ -48,9 +48,14 @@ def commit_time(source):
     return datetime.datetime.now(datetime.timezone.utc)
 
 
+def build_tree(path, skip):
+    return (os.path.realpath(path) in skip
+            or os.path.exists(os.path.join(path, "CMakeCache.txt")))
+
+
 def source_archive(source, skip):
     """The source tree as a zip: git archive of HEAD; outside a git checkout, the
-    files of the source folder (without the build folder and hidden ones)."""
+    files of the source folder (without build trees and hidden folders)."""
     archive = git(source, "archive", "--format=zip", "HEAD")
     if archive:
         return archive
@@ -59,8 +64,8 @@ def source_archive(source, skip):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
         for folder, dirs, files in os.walk(source):
-            dirs[:] = sorted(d for d in dirs if not d.startswith(".")
-                             and os.path.realpath(os.path.join(folder, d)) not in skip)
+            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not build_tree(
+                os.path.join(folder, d), skip))
             for name in sorted(files):
                 path = os.path.join(folder, name)
                 z.write(path, os.path.relpath(path, source))
