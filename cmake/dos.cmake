@@ -129,15 +129,10 @@ function(add_dos_program)
   add_dependencies(dos_${P_NAME} dos_objects)
 endfunction()
 
-# The batch evaluator: the loop of the host's zentrox-eval with a DOS main, the
-# parts of the pop-up it shares (the host takes those from the libraries) and
-# the row console.
+# The batch evaluator: the host's zentrox-eval with a DOS main.
 add_dos_program(NAME ZEVAL SOURCES
   ${CMAKE_SOURCE_DIR}/tools/zeval.cpp
   ${ZENTROX_BATCH_SOURCES}
-  ${CMAKE_SOURCE_DIR}/popup/display.cpp
-  ${CMAKE_SOURCE_DIR}/popup/enter_line.cpp
-  ${CMAKE_SOURCE_DIR}/platform/row_console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
   ${ZENTROX_ENGINE_SOURCES}
   SHIPPED)
