@@ -28,6 +28,8 @@ from dataclasses import dataclass, field
 MACHINES = ("svga_s3", "ega", "cga", "hercules", "vgaonly", "tandy", "pcjr")
 KEY_PLAYER = "KEYSCRPT.COM"
 KEY_SCRIPT = "KEYS.TXT"
+# Holds the player's message when it refused the script (written by a second try).
+KEY_REFUSAL = "KEYSCRPT.ERR"
 DEFAULT_TIMEOUT = 20.0
 
 
@@ -220,8 +222,25 @@ def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None,
         player = player or os.path.join(dos_test_dir(), KEY_PLAYER)
         inputs[KEY_PLAYER] = player
         inputs[KEY_SCRIPT] = key_script(keys)
-        commands.insert(0, f"{KEY_PLAYER[:-4]} {KEY_SCRIPT}")
-    return run_dosbox(inputs, commands, machine, cycles, timeout, echo=echo, check=check)
+        commands[:0] = player_commands()
+    result = run_dosbox(inputs, commands, machine, cycles, timeout, echo=echo, check=check)
+    if keys is not None:
+        # DOSBox opens the redirection before it tests the condition: the file is
+        # always there, and holds the message only after a refusal.
+        refusal = result.files.pop(KEY_REFUSAL, b"").decode("cp437").strip()
+        if refusal:
+            raise RigError(f"the key player refused the script: {refusal}")
+    return result
+
+
+def player_commands():
+    """The autoexec lines that install the player. When it refuses the script (too long,
+    malformed, unreadable) a second try writes its message to KEY_REFUSAL and DOSBox quits
+    at once: the programs after it would otherwise wait for keys that never come."""
+    install = f"{KEY_PLAYER[:-4]} {KEY_SCRIPT}"
+    return [install,
+            f"@if errorlevel 1 {install} > {KEY_REFUSAL}",
+            "@if errorlevel 1 exit"]
 
 
 def run_stdin(program, lines, args="", machine="svga_s3", programs=(), cycles="max",
@@ -397,8 +416,13 @@ def main(argv=None):
         return 0
 
     keys = open(a.keys, "rb").read().decode("cp437") if a.keys else None
-    result = run_dos_result(a.files, a.run, a.machine, keys, cycles=a.cycles,
-                            timeout=a.timeout, echo=not a.quiet, player=a.player, check=False)
+    try:
+        result = run_dos_result(a.files, a.run, a.machine, keys, cycles=a.cycles,
+                                timeout=a.timeout, echo=not a.quiet, player=a.player,
+                                check=False)
+    except RigError as e:
+        print(e, file=sys.stderr)
+        return 1
     if a.out:
         os.makedirs(a.out, exist_ok=True)
         for name, data in result.files.items():

@@ -30,8 +30,9 @@
 SnapsHeld       equ 4                   ; captures kept while DOS is busy
 SnapHeader      equ 8                   ; number, row, column, shape, mode, page
 SnapSize        equ SnapHeader+4000
-MaxEntries      equ 4000                ; script commands, 3 bytes each
-TextMax         equ 24576               ; script file size
+MaxEntries      equ 12000               ; script commands, 3 bytes each (enough for 500 pop-ups)
+TextMax         equ 2048                ; the piece of the script file read at a time: the longest line
+InstallStack    equ 2048                ; room left at the top of the segment while installing
 PrivateStack    equ 512
 
 EntryKey        equ 1
@@ -438,6 +439,8 @@ Int28:
 ScriptName      db 'KEYS.TXT', 0
                 times 64 db 0
 TextEnd         dw 0
+TextDone        db 0                    ; the file's end has been read
+ScriptHandle    dw 0
 LineNumber      dw 0
 LineEnd         dw 0
 NextLine        dw 0
@@ -452,11 +455,11 @@ MsgCrLf         db 13, 10, '$'
 MsgAlready      db 'KEYSCRIPT: already installed$'
 MsgNothing      db '$'
 MsgNoFile       db 'KEYSCRIPT: cannot read $'
-MsgTooBig       db 'KEYSCRIPT: script file too big$'
 MsgLine         db 'KEYSCRIPT: line $'
 MsgUnknown      db ': unknown command$'
 MsgAfterEnd     db ': command after end$'
 MsgTooMany      db ': too many commands$'
+MsgTooLong      db ': line too long$'
 MsgNumber       db ': bad number$'
 
 ; Names: length, lower-case name, AX as function 00h gives it.
@@ -548,8 +551,11 @@ install:
 .fresh: push    cs
         pop     es
         call    TakeScriptName
-        call    ReadScript
+        call    OpenScript
         call    Parse
+        mov     bx, [ScriptHandle]
+        mov     ah, 3Eh
+        int     21h
         mov     ah, 34h
         int     21h
         mov     [InDosFlag], bx
@@ -644,27 +650,17 @@ PrintScriptName:
         jmp     .next
 .ret:   ret
 
-ReadScript:
+; Opens the script; the text is read a piece at a time while it is parsed.
+OpenScript:
         mov     ax, 3D00h
         mov     dx, ScriptName
         int     21h
-        jc      .nofile
-        mov     bx, ax
-        mov     ah, 3Fh
-        mov     cx, TextMax
-        mov     dx, Text
-        int     21h
-        jc      .nofile
-        push    ax
-        mov     ah, 3Eh
-        int     21h
-        pop     ax
-        cmp     ax, TextMax
-        jae     .toobig
-        add     ax, Text
-        mov     [TextEnd], ax
+        jc      ScriptUnreadable
+        mov     [ScriptHandle], ax
+        mov     word [TextEnd], Text
         ret
-.nofile:
+
+ScriptUnreadable:
         mov     dx, MsgNoFile
         mov     ah, 9
         int     21h
@@ -672,29 +668,18 @@ ReadScript:
         mov     dx, MsgNothing
         mov     al, 1
         jmp     Fail
-.toobig:
-        mov     dx, MsgTooBig
-        mov     al, 1
-        jmp     Fail
 
 ; Turns the script text into entries of 3 bytes (kind, word) from Script on.
 Parse:
         mov     si, Text
         mov     di, Script
-.line:  cmp     si, [TextEnd]
-        jb      .more
+.line:  inc     word [LineNumber]
+        call    TakeLine
+        jnc     .more
         mov     [ScriptLimit], di
         mov     word [ScriptPos], Script
         ret
-.more:  inc     word [LineNumber]
-        mov     bx, si                  ; find the line's end, without its CR
-.find:  cmp     bx, [TextEnd]
-        jae     .found
-        cmp     byte [bx], 10
-        je      .found
-        inc     bx
-        jmp     .find
-.found: lea     ax, [bx+1]
+.more:  lea     ax, [bx+1]              ; BX at the line's LF, or at the end of the text
         mov     [NextLine], ax
         cmp     bx, si
         je      .ends
@@ -740,6 +725,51 @@ Parse:
 .nextline:
         mov     si, [NextLine]
         jmp     .line
+
+; Has the whole line from SI in Text, reading more of the file as needed: SI its start (it
+; may move), BX its LF or the end of the text. CF set when the text is used up.
+TakeLine:
+.search:
+        mov     bx, si
+.find:  cmp     bx, [TextEnd]
+        jae     .short
+        cmp     byte [bx], 10
+        je      .whole
+        inc     bx
+        jmp     .find
+.short: cmp     byte [TextDone], 0
+        je      .refill
+        cmp     si, [TextEnd]           ; the last line may lack its LF
+        jb      .whole
+        stc
+        ret
+.whole: clc
+        ret
+.refill:                                ; the unread rest to the front, the next piece behind it
+        mov     cx, [TextEnd]
+        sub     cx, si
+        cmp     cx, TextMax
+        jb      .room
+        mov     dx, MsgTooLong
+        jmp     LineError
+.room:  push    di
+        mov     di, Text
+        rep     movsb
+        mov     si, Text
+        mov     [TextEnd], di
+        mov     dx, di
+        mov     cx, Text+TextMax
+        sub     cx, di
+        mov     bx, [ScriptHandle]
+        mov     ah, 3Fh
+        int     21h
+        pop     di
+        jc      ScriptUnreadable
+        add     [TextEnd], ax
+        or      ax, ax
+        jnz     .search
+        mov     byte [TextDone], 1
+        jmp     .search
 
 ; Handles the command in Token; the arguments follow at SI.
 WordCommand:
@@ -1042,9 +1072,17 @@ PrintDecimal:
         loop    .out
         ret
 
+CodeEnd:
+
         section .bss
+BssStart:
                 resb PrivateStack
 StackTop:
 SnapBuffers:    resb SnapsHeld*SnapSize
 Script:         resb MaxEntries*3
 Text:           resb TextMax
+BssEnd:
+
+; The program, its buffers and the stack of the installation share one 64 KiB segment (the
+; bss starts at most 16 bytes after the code); a division by zero here says they do not fit.
+SegmentFits     equ 1 / ((CodeEnd - start) + 100h + 16 + (BssEnd - BssStart) + InstallStack <= 10000h)

@@ -2,12 +2,14 @@
 """rig_test.py - runs the key script player and the key reader in DOSBox and checks what they did."""
 
 import os
+import re
 import unittest
 
-from dosbox_rig import (Snapshot, compare_screen, parse_cursor, program_path, read_lines,
+from dosbox_rig import (RigError, Snapshot, compare_screen, parse_cursor, program_path, read_lines,
                         run_dos, run_resident, screen_differences, snapshots)
 
 KEYREAD = program_path("KEYREAD")
+KEYSCRPT = program_path("KEYSCRPT")
 CLOBBER = program_path("CLOBBER")
 DOSBUSY = program_path("DOSBUSY")
 
@@ -190,7 +192,7 @@ class ScriptErrorsTest(unittest.TestCase):
                      "KEYSCRPT KEYS.TXT > SECOND.TXT",
                      "if errorlevel 2 echo refused > ERR2ND.TXT",
                      "KEYREAD"]
-        out = run_dos([KEYREAD, program_path("KEYSCRPT")], commands,
+        out = run_dos([KEYREAD, KEYSCRPT], commands,
                       files={**files, "KEYS.TXT": b'"z\r\nesc\r\n'})
         for i, (_, message) in enumerate(self.BAD):
             with self.subTest(script=self.BAD[i][0]):
@@ -204,6 +206,50 @@ class ScriptErrorsTest(unittest.TestCase):
         # only the good script was installed, and only once
         self.assertEqual(read_lines(out, "KEYREAD.TXT"),
                          ["KEYREAD 00", typed("z"), "011B OK", "DONE"])
+
+
+def player_limit(name):
+    """A limit of the player as its source defines it (the number after `name equ`)."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "keyscript.asm")) as f:
+        return int(re.search(rf"^{name}\s+equ\s+(\d+)", f.read(), re.M).group(1))
+
+
+MAX_COMMANDS = player_limit("MaxEntries")
+PIECE = player_limit("TextMax")  # the longest line fills it with its CR LF
+
+
+def script_of(commands, keys):
+    """The longest line (a comment), then `commands` commands in all: idle 0 lines and,
+    last, `keys` typed. The text is far longer than the piece the player reads at a time."""
+    return ["# " + "c" * (PIECE - 4)] + ["idle 0"] * (commands - len(keys)) + ['"' + keys]
+
+
+class ScriptLimitsTest(unittest.TestCase):
+    """The player takes scripts up to its limits; a script it refuses (too long, malformed)
+    ends the run at once with the player's message, where the reader would otherwise wait
+    for keys until the timeout."""
+
+    def test_a_script_at_the_limits_is_played(self):
+        script = "\r\n".join(script_of(MAX_COMMANDS, "xyz")).encode()
+        out = run_dos([KEYREAD, KEYSCRPT], ["KEYSCRPT FULL.TXT > MSG.TXT", "KEYREAD /N=3"],
+                      files={"FULL.TXT": script})
+        self.assertEqual(read_lines(out, "MSG.TXT"),
+                         [f"KEYSCRIPT: {MAX_COMMANDS} commands from FULL.TXT"])
+        self.assertEqual(read_lines(out, "KEYREAD.TXT"),
+                         ["KEYREAD 00", typed("x"), typed("y"), typed("z"), "DONE"])
+
+    def test_refused_scripts_end_the_run(self):
+        over = script_of(MAX_COMMANDS, "xyz") + ['"w']
+        cases = [
+            (["snap", "frobnicate", "esc"], "line 2: unknown command"),
+            (over, f"line {len(over)}: too many commands"),
+            (['"' + "x" * (PIECE - 2)], "line 1: line too long"),
+        ]
+        for keys, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(RigError) as caught:
+                    read_keys(keys, ["KEYREAD"])
+                self.assertIn(f"refused the script: KEYSCRIPT: {message}", str(caught.exception))
 
 
 class RegisterCheckTest(unittest.TestCase):
