@@ -26,7 +26,7 @@ Registers DosCall(uint8_t function, uint8_t al = 0) {
 }
 
 // Raises INT 21h; false when DOS reports an error (carry set).
-bool Dos(Registers& regs) {
+StartupCode bool Dos(Registers& regs) {
   RaiseInterrupt(DosInterrupt, regs);
   return (regs.flags & CarryFlag) == 0;
 }
@@ -56,7 +56,7 @@ StartupCode uint16_t ProgramSegmentPrefix() {
 void Terminate(uint8_t exitCode) {
   for (;;) {
     Registers regs = DosCall(TerminateFunction, exitCode);
-    Dos(regs);
+    RaiseInterrupt(DosInterrupt, regs);
   }
 }
 

@@ -1,5 +1,6 @@
 // keyboard_hook.cpp - the keyboard hook: every INT 16h request passes to the
-// previous handler; a function 00h read of the hot key opens the calculator.
+// previous handler; a function 00h read of the hot key (or 10h with /E) opens
+// the calculator.
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
@@ -12,6 +13,7 @@ uint8_t SavedCursorRow = 0;
 namespace {
 
 constexpr uint8_t ReadKeyFunction = 0x00;
+constexpr uint8_t ExtendedReadKeyFunction = 0x10;
 constexpr uint16_t SetCursorPositionFunction = 0x0200;
 
 bool IsHotKey(uint16_t key) {
@@ -48,7 +50,8 @@ void KeyboardHook(Registers& caller) {
   Registers previous = caller;
   RaiseInterrupt(SpareVector, previous);
 
-  if ((caller.ax >> 8) != ReadKeyFunction) {
+  uint8_t function = static_cast<uint8_t>(caller.ax >> 8);
+  if (function != ReadKeyFunction && !(function == ExtendedReadKeyFunction && ExtendedReadOpens)) {
     // Everything the previous handler returned, with the caller's own
     // interrupt flag.
     uint16_t interruptFlag = caller.flags & InterruptFlag;
@@ -57,7 +60,8 @@ void KeyboardHook(Registers& caller) {
     return;
   }
 
-  // Function 00h: the key in AX, every other register and the flags as on entry.
+  // Function 00h (and 10h with /E): the key in AX, every other register and the
+  // flags as on entry.
   caller.ax = previous.ax;
   if (IsHotKey(previous.ax) && !PopupActive) OpenCalculator();
 }

@@ -16,6 +16,9 @@ constexpr uint8_t FirstSpareVector = 0x60;
 constexpr uint8_t LastSpareVector = 0x67;
 
 extern HotKeyCodes HotKey;
+// Set by /E: a read through INT 16h function 10h opens the calculator as one
+// through 00h does.
+extern bool ExtendedReadOpens;
 extern uint8_t SpareVector;
 extern bool PopupActive;
 extern uint8_t SavedCursorColumn;
@@ -25,8 +28,9 @@ extern uint8_t SavedCursorRow;
 // digits or "$" and hexadecimal digits, nothing after them, within 16 bits.
 bool ParseHotKeyNumber(const char* text, int length, int16_t& value);
 
-// The whole start-up run: installs the calculator or says why not, and ends the
-// program either way (resident or not), with exit code 0.
+// The whole start-up run: installs the calculator, removes it (/U), shows the
+// usage (/?) or says why not, and ends the program either way (resident or
+// not); the exit code is 0 but for /U (1 not resident, 2 not removable).
 [[noreturn]] void StartUp();
 
 // The program's entry from the platform's start-up code.

@@ -7,6 +7,7 @@
 #include "resident/resident.h"
 
 HotKeyCodes HotKey = {0, HotKeyDefaultScan};
+bool ExtendedReadOpens = false;
 uint8_t SpareVector = 0;
 bool PopupActive = false;
 
@@ -24,26 +25,67 @@ StartupData const char HotKeyUserText[] = "           Using user defined Hot-Key
 // The sign-on notice, 21 lines, one after the other, each ended by '\n'.
 StartupData const char NoticeText[] =
     "\n"
-    "  Zentrox 2.4 is made by Halvorn, who writes small resident tools.\n"
-    "  Zentrox is shareware: try it for thirty days free of charge;\n"
-    "  if you keep using it, please register your copy with Halvorn.\n"
-    "  Registered users get the next version and a printed manual.\n"
+    "  Zentrox 2.4, a memory-resident scientific calculator for DOS text mode.\n"
+    "  Zentrox is free software under the MIT licence: use, copy, change and\n"
+    "  share it freely. The licence is in LICENSE.TXT; Zentrox comes with no\n"
+    "  warranty of any kind.\n"
     "\n"
-    "  Questions and ideas are welcome; write to Halvorn by post.\n"
+    "  The manual is ZENTROX.DOC; the source is in the project's repository.\n"
     "\n"
-    "  The order form and the registration fee are in ZENTROX.DOC.\n"
-    "  Copy Zentrox freely, but only whole and unchanged, with its\n"
-    "  manual, and never for more than the cost of the diskette.\n"
+    "  Found a bug? Open an issue in the project's source repository, or tell\n"
+    "  the maintainers, with what you typed, what Zentrox showed and what you\n"
+    "  expected to see.\n"
     "\n"
-    "  Many thanks to all who sent in bug reports and suggestions!\n"
+    "  Thanks to everyone who reports bugs and sends in improvements!\n"
     "  If you want to avoid this message in the future,\n"
     "  use the NS parameter.  See ZENTROX.DOC for other parameters.\n"
     "\n"
-    "  Other resident programs from Halvorn:\n"
-    "     Halvorn Notepad   - a pop-up notepad for your notes\n"
-    "     Halvorn Dialer    - a pop-up phone book with a dialer\n"
-    "     Halvorn Units     - a pop-up converter of units\n"
-    "     Halvorn Calendar  - a pop-up calendar and appointments\n";
+    "  Also from the Zentrox project:\n"
+    "     ZEVAL.COM    - evaluates lines of expressions from standard input\n"
+    "     zentrox-sim  - the same calculator in a terminal, on a simulated PC\n"
+    "     ZENTROX /E   - also opens on extended keyboard reads (function 10h)\n"
+    "     ZENTROX /U   - removes Zentrox from memory; ZENTROX /? - the usage\n";
+
+// The usage for /?.
+StartupData const char UsageText[] =
+    "Usage: ZENTROX [key] [NS] [/E] [/L] [/U] [/?]\n"
+    "  key  the hot key's scan code, decimal or $ and hex (default 46, Alt-C)\n"
+    "  NS   no sign-on notice (after the key, when one is given)\n"
+    "  /E   also open on extended keyboard reads (INT 16h function 10h)\n"
+    "  /L   stay in conventional memory, even when upper memory is free\n"
+    "  /U   remove Zentrox from memory\n"
+    "  /?   show this usage\n"
+    "Hot keys: ZENTROX 59 or ZENTROX $3B (F1), ZENTROX 30 NS (Alt-A, no notice)\n"
+    "The manual is ZENTROX.DOC.\n";
+
+StartupData const char UnknownSwitchText[] = " Unknown switch: ";
+StartupData const char RemovedText[] = "Zentrox removed from memory.";
+StartupData const char NotResidentText[] = "Zentrox is not resident; nothing removed.";
+StartupData const char HookedSinceText[] =
+    "Zentrox cannot be removed: another program has hooked INT 16h since.";
+StartupData const char SpareChangedText[] =
+    "Zentrox cannot be removed: another program has changed its spare vector.";
+
+// Exit codes of /U.
+constexpr uint8_t RemovedExit = 0;
+constexpr uint8_t NotResidentExit = 1;
+constexpr uint8_t NotRemovableExit = 2;
+
+// What start-up leaves in the resident record for a later /U: a mark, the
+// spare vector, the keyboard handler it holds, and what it held before.
+enum RecordField : uint16_t {
+  RecordMarkWord,
+  RecordSpareWord,
+  RecordSavedOffsetWord,
+  RecordSavedSegmentWord,
+  RecordBeforeOffsetWord,
+  RecordBeforeSegmentWord,
+};
+constexpr uint16_t RecordMark = 0x585A; // "ZX"
+
+StartupCode char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 // Writes text, one line at every '\n'.
 StartupCode void WriteLines(const char* text) {
@@ -57,15 +99,63 @@ StartupCode void WriteLines(const char* text) {
   }
 }
 
-StartupCode char UpperCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+// A word beginning with '/' is a switch; the others are the positional
+// parameters, counted without the switches.
+StartupCode bool IsSwitch(int word) {
+  char first;
+  return ParameterText(word, &first, 1) == 1 && first == '/';
 }
 
-// True when parameter n, cut to 20 characters and upper-cased, is "NS".
+// The word number of positional parameter n, 0 when there is none.
+StartupCode int PositionalWord(int n) {
+  int count = ParameterCount();
+  for (int word = 1; word <= count; ++word)
+    if (!IsSwitch(word) && --n == 0) return word;
+  return 0;
+}
+
+StartupCode int PositionalCount() {
+  int count = 0;
+  while (PositionalWord(count + 1) != 0)
+    ++count;
+  return count;
+}
+
+// True when positional parameter n, cut to 20 characters and upper-cased, is "NS".
 StartupCode bool ParameterIsNS(int n) {
   char text[ParameterCapacity];
-  int length = ParameterText(n, text, ParameterCapacity);
+  int length = ParameterText(PositionalWord(n), text, ParameterCapacity);
   return length == 2 && UpperCase(text[0]) == 'N' && UpperCase(text[1]) == 'S';
+}
+
+struct Switches {
+  bool Help;     // /?
+  bool Extended; // /E
+  bool Remove;   // /U
+  bool Low;      // /L
+  int Unknown;   // the word of the first unknown switch, 0 when none
+};
+
+StartupCode Switches ReadSwitches() {
+  Switches found = {};
+  int count = ParameterCount();
+  for (int word = 1; word <= count; ++word) {
+    char text[ParameterCapacity];
+    int length = ParameterText(word, text, ParameterCapacity);
+    if (text[0] != '/') continue;
+    char letter = length == 2 ? UpperCase(text[1]) : '\0';
+    if (letter == '?')
+      found.Help = true;
+    else if (letter == 'E')
+      found.Extended = true;
+    else if (letter == 'U')
+      found.Remove = true;
+    else if (letter == 'L')
+      found.Low = true;
+    else if (found.Unknown == 0)
+      found.Unknown = word;
+  }
+  return found;
 }
 
 StartupCode bool SameFarPointer(FarPointer a, FarPointer b) {
@@ -86,15 +176,81 @@ StartupCode bool VectorIsFree(FarPointer vector) {
          SameFarPointer(vector, FarPointer{0xF815, 0xF000});
 }
 
-[[noreturn]] StartupCode void Install(uint8_t candidate, bool showNotice) {
+StartupCode uint16_t RecordWord(uint16_t segment, RecordField word) {
+  return ReadFarWord(segment, static_cast<uint16_t>(ResidentRecordOffset() + 2 * word));
+}
+
+StartupCode FarPointer RecordPointer(uint16_t segment, RecordField offsetWord) {
+  return FarPointer{RecordWord(segment, offsetWord),
+                    RecordWord(segment, static_cast<RecordField>(offsetWord + 1))};
+}
+
+// Fills our own resident record (in the code segment of the hook's entry).
+StartupCode void WriteRecord(uint16_t segment, FarPointer saved, FarPointer before) {
+  const uint16_t words[] = {RecordMark,    SpareVector,   saved.Offset,
+                            saved.Segment, before.Offset, before.Segment};
+  for (uint16_t i = 0; i < sizeof words / sizeof words[0]; ++i)
+    WriteFarWord(segment, static_cast<uint16_t>(ResidentRecordOffset() + 2 * i), words[i]);
+}
+
+// A resident copy of this program at segment: its hook's entry and its record
+// where ours are.
+StartupCode bool CopyAt(uint16_t segment, uint16_t hookOffset) {
+  return HookIsOurs(FarPointer{hookOffset, segment}) &&
+         RecordWord(segment, RecordMarkWord) == RecordMark;
+}
+
+// True when the memory chain, upper memory included, holds a resident copy
+// (a block that owns itself and is a copy; our own block is not one).
+StartupCode bool CopyInMemory(uint16_t hookOffset) {
+  uint16_t own = ProgramSegmentPrefix();
+  uint8_t link = UpperMemoryLink();
+  SetUpperMemoryLink(1);
+  bool found = false;
+  for (uint16_t mcb = FirstMemoryBlock();;) {
+    uint8_t type = ReadFarByte(mcb, 0);
+    if (type != 'M' && type != 'Z') break;
+    uint16_t block = static_cast<uint16_t>(mcb + 1);
+    if (block != own && ReadFarWord(mcb, 1) == block && CopyAt(block, hookOffset)) found = true;
+    if (type == 'Z') break;
+    mcb = static_cast<uint16_t>(block + ReadFarWord(mcb, 3));
+  }
+  SetUpperMemoryLink(link);
+  return found;
+}
+
+// /U: removes the copy whose hook is in vector 16h, when its spare vector still
+// holds the handler it saved; otherwise says why not and changes nothing.
+[[noreturn]] StartupCode void Remove(uint16_t hookOffset) {
+  FarPointer keyboard = GetVector(KeyboardInterrupt);
+  uint16_t copy = keyboard.Segment;
+  if (keyboard.Offset != hookOffset || !CopyAt(copy, hookOffset)) {
+    bool resident = CopyInMemory(hookOffset);
+    WriteLine(resident ? HookedSinceText : NotResidentText);
+    Terminate(resident ? NotRemovableExit : NotResidentExit);
+  }
+  uint8_t spare = static_cast<uint8_t>(RecordWord(copy, RecordSpareWord));
+  FarPointer saved = RecordPointer(copy, RecordSavedOffsetWord);
+  if (!SameFarPointer(GetVector(spare), saved)) {
+    WriteLine(SpareChangedText);
+    Terminate(NotRemovableExit);
+  }
+  SetVector(KeyboardInterrupt, saved);
+  SetVector(spare, RecordPointer(copy, RecordBeforeOffsetWord));
+  FreeMemory(copy);
+  WriteLine(RemovedText);
+  Terminate(RemovedExit);
+}
+
+[[noreturn]] StartupCode void Install(uint8_t candidate, bool showNotice, FarPointer entry) {
   // The parameter check comes before any vector is changed.
-  int count = ParameterCount();
+  int count = PositionalCount();
   bool numberRead = false;
   if (count >= 2 || (count == 1 && showNotice)) {
     // The hot-key number is read from the parameter as typed, neither cut nor
     // upper-cased.
     char text[128];
-    int length = ParameterText(1, text, sizeof text);
+    int length = ParameterText(PositionalWord(1), text, sizeof text);
     int16_t value;
     if (!ParseHotKeyNumber(text, length, value)) {
       WriteLine(InvalidParametersText);
@@ -104,9 +260,12 @@ StartupCode bool VectorIsFree(FarPointer vector) {
     numberRead = true;
   }
 
-  SetVector(candidate, GetVector(KeyboardInterrupt));
-  SetVector(KeyboardInterrupt, KeyboardHookEntry());
+  FarPointer before = GetVector(candidate);
+  FarPointer saved = GetVector(KeyboardInterrupt);
+  SetVector(candidate, saved);
   SpareVector = candidate;
+  WriteRecord(entry.Segment, saved, before);
+  SetVector(KeyboardInterrupt, entry);
 
   if (numberRead) {
     WriteLine(ResidentUserKeyText);
@@ -168,6 +327,27 @@ StartupCode void StartUp() {
   PopupActive = false;
   ClearRegisters();
 
+  // Switches first: each of these ends the run with nothing changed.
+  Switches switches = ReadSwitches();
+  if (switches.Unknown != 0) {
+    char text[ParameterCapacity];
+    int length = ParameterText(switches.Unknown, text, ParameterCapacity);
+    WriteLine(InvalidParametersText);
+    WriteText(UnknownSwitchText);
+    WriteText(text, length);
+    WriteNewLine();
+    Terminate(0);
+  }
+  if (switches.Help) {
+    WriteLines(UsageText);
+    Terminate(0);
+  }
+  // Our hook's entry; the handler now in vector 16h is the one the hook
+  // passes requests to while it is busy.
+  FarPointer entry = KeyboardHookEntry();
+  if (switches.Remove) Remove(entry.Offset);
+  ExtendedReadOpens = switches.Extended;
+
   bool showNotice = !ParameterIsNS(1) && !ParameterIsNS(2);
 
   for (int candidate = FirstSpareVector; candidate <= LastSpareVector; ++candidate) {
@@ -178,7 +358,7 @@ StartupCode void StartUp() {
       WriteNewLine();
       Terminate(0);
     }
-    if (VectorIsFree(spare)) Install(static_cast<uint8_t>(candidate), showNotice);
+    if (VectorIsFree(spare)) Install(static_cast<uint8_t>(candidate), showNotice, entry);
   }
   WriteLine(NoVectorText);
   Terminate(0);

@@ -162,6 +162,42 @@ TEST_F(ResidentTest, ExtendedReadPassesTheHotKeyWithoutAPopup) {
   EXPECT_EQ(CoprocessorSaves(), 0);
 }
 
+// Installed with /E: reads through 10h open the calculator as 00h reads do; the
+// key tests 01h and 11h never do.
+TEST(ExtendedSwitch, ExtendedReadOpensTheCalculatorOnlyWithTheSwitch) {
+  struct Case {
+    const char* Tail;
+    uint8_t Function;
+    bool Opens;
+  };
+  const Case cases[] = {
+      {" ns /e", 0x10, true},  {" /E ns", 0x00, true}, {" ns /E", 0x01, false},
+      {" ns /E", 0x11, false}, {" ns", 0x10, false},   {" ns", 0x11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Tail << " function " << int(c.Function));
+    ResetMachine();
+    ASSERT_TRUE(RunProgram(c.Tail, ZentroxMain).Resident);
+    DrawProgramScreen();
+    const std::vector<uint16_t> screen = ScreenWords();
+    PushKeys({kbAltC, kbEsc});
+    KeyRead read;
+    RunProgram("", [&] {
+      read = ReadKey(c.Function);
+      return 0;
+    });
+    EXPECT_EQ(read.After.ax, kbAltC);
+    EXPECT_EQ(CoprocessorSaves(), c.Opens ? 1 : 0);
+    EXPECT_EQ(ScreenWords(), screen);
+    // An opened calculator read ESC; a key test leaves both keys waiting.
+    bool test = c.Function == 0x01 || c.Function == 0x11;
+    EXPECT_EQ(KeysInBuffer() + KeysQueued(), test ? 2 : c.Opens ? 0 : 1);
+    if (c.Opens) {
+      ExpectOnlyAxChanged(read);
+    }
+  }
+}
+
 TEST_F(ResidentTest, KeyTestSeesTheWaitingKeyAndLeavesItThere) {
   PushKeys({kbAltC});
   KeyRead test;

@@ -197,6 +197,172 @@ TEST_F(StartUpTest, StartUpClearsRegistersAndKeepsOnlyTheResidentPart) {
   EXPECT_GT(result.ParagraphsKept, 0);
 }
 
+// The state a start-up run may change: the vector table and the memory chain
+// (free neighbours joined, as DOS joins them when it next looks for room).
+struct MachineState {
+  std::vector<uint8_t> Vectors;
+  std::vector<MemoryBlock> Chain;
+  bool operator==(const MachineState&) const = default;
+};
+
+MachineState StateNow() {
+  EXPECT_EQ(AllocateMemory(0xFFFF), 0);
+  return MachineState{std::vector<uint8_t>(Memory(), Memory() + 0x400), MemoryChain()};
+}
+
+const char* const UsageFirstLine = "Usage: ZENTROX [key] [NS] [/E] [/L] [/U] [/?]";
+
+struct SwitchCase {
+  const char* Tail;
+  const char* FirstRow;
+  const char* SecondRow;
+  bool Installed;
+  bool Extended;
+  uint16_t Scan;
+};
+
+TEST_F(StartUpTest, SwitchesAreTakenOutBeforeTheParametersAreRead) {
+  const SwitchCase cases[] = {
+      {" /?", UsageFirstLine, nullptr, false, false, 0},
+      {" 59 ns /?", UsageFirstLine, nullptr, false, false, 0},
+      {" /? ALTC", UsageFirstLine, nullptr, false, false, 0},
+      {" /x", " Invalid parameters", " Unknown switch: /x", false, false, 0},
+      {" 59 /Q ns", " Invalid parameters", " Unknown switch: /Q", false, false, 0},
+      {" /EX", " Invalid parameters", " Unknown switch: /EX", false, false, 0},
+      {" /", " Invalid parameters", " Unknown switch: /", false, false, 0},
+      {" /x /?", " Invalid parameters", " Unknown switch: /x", false, false, 0},
+      {" /e ns", DefaultLines[0], DefaultLines[1], true, true, 0x2E},
+      {" 59 /E ns", UserKeyLines[0], UserKeyLines[1], true, true, 59},
+      {" /l 59 ns", UserKeyLines[0], UserKeyLines[1], true, false, 59},
+      {" ns /L", DefaultLines[0], DefaultLines[1], true, false, 0x2E},
+      {" NS /E 59", " Invalid parameters", nullptr, false, false, 0},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(std::string("tail '") + c.Tail + "'");
+    ResetMachine();
+    const MachineState before = StateNow();
+    ProgramResult result = RunProgram(c.Tail, ZentroxMain);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Resident, c.Installed);
+    std::vector<std::string> rows = WrittenRows(25);
+    EXPECT_EQ(rows[0], c.FirstRow);
+    if (c.SecondRow != nullptr) {
+      EXPECT_EQ(rows[1], c.SecondRow);
+    }
+    if (!c.Installed) {
+      EXPECT_EQ(StateNow(), before);
+      continue;
+    }
+    EXPECT_TRUE(HookInVector());
+    EXPECT_EQ(ExtendedReadOpens, c.Extended);
+    EXPECT_EQ(HotKey.Scan, c.Scan);
+    EXPECT_EQ(rows[2], ""); // no notice
+  }
+}
+
+TEST_F(StartUpTest, UsageNamesEverySwitchAndChangesNothingWhenInstalled) {
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  FillScreen({});
+  MoveCursor(1, 1);
+  const MachineState installed = StateNow();
+  ProgramResult usage = RunProgram(" /?", ZentroxMain);
+  EXPECT_EQ(usage.ExitCode, 0);
+  EXPECT_FALSE(usage.Resident);
+  EXPECT_EQ(StateNow(), installed);
+  std::vector<std::string> rows = WrittenRows(25);
+  EXPECT_EQ(rows[0], UsageFirstLine);
+  std::string text;
+  for (const std::string& row : rows) {
+    EXPECT_LE(row.size(), 79u);
+    text += row + "\n";
+  }
+  for (const char* word :
+       {"  NS ", "  /E ", "  /L ", "  /U ", "  /? ", "ZENTROX 59", "ZENTROX.DOC"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+// /U: what a start-up with /U printed, and its exit code.
+struct Removal {
+  uint8_t ExitCode;
+  std::string Line;
+};
+
+Removal RemoveZentrox() {
+  FillScreen({});
+  MoveCursor(1, 1);
+  ProgramResult result = RunProgram(" /u", ZentroxMain);
+  EXPECT_FALSE(result.Resident);
+  return Removal{result.ExitCode, Trimmed(ScreenRow(1))};
+}
+
+TEST_F(StartUpTest, RemovalPutsVectorsAndMemoryBackAndAllowsANewInstall) {
+  const MachineState before = StateNow();
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  EXPECT_NE(StateNow(), before);
+  Removal removed = RemoveZentrox();
+  EXPECT_EQ(removed.ExitCode, 0);
+  EXPECT_EQ(removed.Line, "Zentrox removed from memory.");
+  EXPECT_EQ(StateNow(), before);
+  // Nothing left to remove; then a new install works as the first did.
+  Removal again = RemoveZentrox();
+  EXPECT_EQ(again.ExitCode, 1);
+  EXPECT_EQ(again.Line, "Zentrox is not resident; nothing removed.");
+  EXPECT_EQ(StateNow(), before);
+  ProgramResult second = RunProgram(" ns", ZentroxMain);
+  EXPECT_TRUE(second.Resident);
+  EXPECT_TRUE(HookInVector());
+  EXPECT_EQ(SpareVector, 0x60);
+}
+
+TEST_F(StartUpTest, RemovalPutsBackTheBiosMarkOfTheSpareVector) {
+  SetVectorOf(0x60, FarPointer{0x1234, 0x5000});
+  SetVectorOf(0x61, FreeVectorMark);
+  const MachineState before = StateNow();
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  ASSERT_EQ(SpareVector, 0x61);
+  EXPECT_EQ(RemoveZentrox().ExitCode, 0);
+  EXPECT_EQ(StateNow(), before);
+}
+
+// Another program's handler put into vector 16h, in front of the one there.
+void ChainAnotherProgram() {
+  FarPointer previous = VectorOf(KeyboardInterrupt);
+  FarPointer other{0x0100, 0x7000};
+  BindHandler(other, {0x9C, 0x2E, 0xFF, 0x1E},
+              [previous](Registers& r) { CallHandlerAt(previous, r); });
+  SetVectorOf(KeyboardInterrupt, other);
+}
+
+TEST_F(StartUpTest, RemovalRefusedWhileAnotherProgramHoldsTheVectors) {
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  FarPointer ours = VectorOf(KeyboardInterrupt);
+  ChainAnotherProgram();
+  MachineState chained = StateNow();
+  Removal hooked = RemoveZentrox();
+  EXPECT_EQ(hooked.ExitCode, 2);
+  EXPECT_EQ(hooked.Line, "Zentrox cannot be removed: another program has hooked INT 16h since.");
+  EXPECT_EQ(StateNow(), chained);
+  // Our hook back in front, but the spare vector taken by someone else.
+  SetVectorOf(KeyboardInterrupt, ours);
+  SetVectorOf(0x60, FarPointer{0x0200, 0x7000});
+  MachineState spareTaken = StateNow();
+  Removal spare = RemoveZentrox();
+  EXPECT_EQ(spare.ExitCode, 2);
+  EXPECT_EQ(spare.Line, "Zentrox cannot be removed: another program has changed its spare vector.");
+  EXPECT_EQ(StateNow(), spareTaken);
+}
+
+TEST_F(StartUpTest, RemovalTakesTheTopOfTwoCopies) {
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  ChainAnotherProgram();
+  const MachineState chained = StateNow();
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  ASSERT_EQ(SpareVector, 0x61);
+  EXPECT_EQ(RemoveZentrox().ExitCode, 0);
+  EXPECT_EQ(StateNow(), chained);
+  EXPECT_EQ(RemoveZentrox().ExitCode, 2); // the first copy, behind the other program
+}
+
 struct NumberCase {
   const char* Text;
   bool Valid;

@@ -109,7 +109,8 @@ void WriteText(uint16_t segment, uint16_t offset, const std::string& text) {
 }
 
 void LoadProgramSegmentPrefix(uint16_t psp, uint16_t environment, const std::string& commandTail) {
-  for (uint32_t i = 0; i < 0x100; ++i)
+  // A fresh image: nothing of an earlier program in the block is left.
+  for (uint32_t i = 0; i < PeekWord(psp - 1, 3) * 16u; ++i)
     Byte(Linear(psp, 0) + i) = 0;
   Byte(Linear(psp, 0)) = 0xCD; // INT 20h
   Byte(Linear(psp, 1)) = 0x20;

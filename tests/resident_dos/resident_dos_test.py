@@ -392,5 +392,138 @@ class NoFreeVectorTest(unittest.TestCase):
         self.assertNotIn("ZENTROX", "".join(self.shots[1].rows))
 
 
+USAGE_FIRST = "Usage: ZENTROX [key] [NS] [/E] [/L] [/U] [/?]"
+
+
+def exit_code_lines(tag):
+    """Commands that record the exit code of the command before them under tag."""
+    return [f"IF ERRORLEVEL {n} ECHO {tag} {n} >> EL.TXT" for n in (1, 2, 3)]
+
+
+def exit_codes(files):
+    """tag -> exit code, from exit_code_lines' records."""
+    codes = {}
+    for line in read_lines(files, "EL.TXT"):
+        tag, n = line.split()
+        codes[tag] = max(codes.get(tag, 0), int(n))
+    return codes
+
+
+def memory_state(files, name):
+    """MEMSTATE's record: (the link and strategy line, the vectors, the memory chain)."""
+    lines = read_lines(files, name)
+    if not lines:
+        raise AssertionError(f"{name} was not written")
+    return (lines[0], [l for l in lines if l.startswith("VEC")],
+            [l.rstrip() for l in lines if l.startswith("MCB")])
+
+
+class SwitchRun:
+    """The switches in one DOSBox run: /? and an unknown switch change nothing; /E
+    opens the calculator on a function 10h read; /U removes it and puts the vector
+    table and the memory chain back as they were, says so when there is nothing to
+    remove, and refuses with a program chained behind; installs after a removal
+    work, and without /E a function 10h read gets the hot key untouched.
+    MEMSTATE records the vectors and the memory chain at each step."""
+
+    MACHINE = "svga_s3"
+    COMMANDS = [
+        "MEMSTATE > S0.TXT", "cls", "ZENTROX /?", *exit_code_lines("help"),
+        "MEMSTATE > S1.TXT", "KEYREAD /N=1",
+        "cls", "ZENTROX /x", *exit_code_lines("unknown"), "MEMSTATE > S2.TXT", "KEYREAD /N=1",
+        "cls", "ZENTROX NS /E", "KEYREAD /E /N=1",
+        "cls", "ZENTROX /U", *exit_code_lines("removed"), "MEMSTATE > S3.TXT",
+        "ZENTROX /u", *exit_code_lines("again"), "MEMSTATE > S4.TXT", "KEYREAD /N=1",
+        "cls", "ZENTROX NS", "KEYREAD /N=1", "KEYREAD /E /N=1", "KEYREAD /N=1",
+        "ZENTROX /U", *exit_code_lines("second"),
+        "cls", "ZENTROX NS", "CHAIN16", "MEMSTATE > S5.TXT", "ZENTROX /U",
+        *exit_code_lines("chained"), "MEMSTATE > S6.TXT", "KEYREAD /N=1",
+    ]
+    KEYS = ["snap", "x",                 # 1 the usage
+            "snap", "x",                 # 2 the unknown switch
+            "<alt-c>", "snap", "esc",    # 3 /E: the window, opened by a 10h read
+            "snap", "x",                 # 4 the two /U lines
+            "<alt-c>", "snap", "esc",    # 5 installed again: the window (00h read)
+            "<alt-c>",                   #   without /E a 10h read gets the key
+            "snap", "x",                 # 6 ... and no window opened
+            "snap", "x"]                 # 7 /U refused behind CHAIN16
+
+    @classmethod
+    def setUpClass(cls):
+        if not built("ZENTROX", "KEYREAD", "KEYSCRPT", "CHAIN16", "MEMSTATE"):
+            raise unittest.SkipTest("ZENTROX.COM or the fixtures not built")
+        cls.files = run_dos([program(n) for n in ("ZENTROX", "KEYREAD", "CHAIN16", "MEMSTATE")],
+                            cls.COMMANDS, machine=cls.MACHINE, keys=cls.KEYS, echo=False,
+                            timeout=TIMEOUT)
+        cls.shots = snapshots(cls.files)
+        cls.codes = exit_codes(cls.files)
+
+    def rows(self, shot):
+        return [r.rstrip() for r in self.shots[shot].rows]
+
+    def test_every_snapshot_was_taken(self):
+        self.assertEqual(len(self.shots), 7)
+
+    def test_usage_changes_nothing(self):
+        rows = self.rows(0)
+        self.assertEqual(rows[0], USAGE_FIRST)
+        self.assertEqual(rows[8], "The manual is ZENTROX.DOC.")
+        for switch in ("/E", "/L", "/U", "/?"):
+            self.assertTrue(any(r.startswith("  " + switch + " ") for r in rows[1:8]), switch)
+        self.assertEqual(self.codes.get("help", 0), 0)
+        self.assertEqual(memory_state(self.files, "S1.TXT"), memory_state(self.files, "S0.TXT"))
+
+    def test_unknown_switch_changes_nothing(self):
+        self.assertEqual(self.rows(1)[0:2], [" Invalid parameters", " Unknown switch: /x"])
+        self.assertEqual(self.codes.get("unknown", 0), 0)
+        self.assertEqual(memory_state(self.files, "S2.TXT"), memory_state(self.files, "S0.TXT"))
+
+    def test_extended_switch_opens_on_a_10h_read(self):
+        diffs = frame_differences(self.shots[2])
+        self.assertFalse(diffs, "\n".join(diffs))
+
+    def test_removal_restores_vectors_and_memory_chain(self):
+        self.assertEqual(self.rows(3)[0:2], ["Zentrox removed from memory.",
+                                            "Zentrox is not resident; nothing removed."])
+        self.assertEqual(self.codes.get("removed", 0), 0)
+        self.assertEqual(self.codes.get("again", 0), 1)
+        before = memory_state(self.files, "S0.TXT")
+        for after in ("S3.TXT", "S4.TXT"):
+            self.assertEqual(memory_state(self.files, after), before, after)
+
+    def test_install_after_removal_and_10h_read_without_the_switch(self):
+        diffs = frame_differences(self.shots[4])
+        self.assertFalse(diffs, "\n".join(diffs))
+        self.assertNotIn("ZENTROX Memory", "".join(self.rows(5)))
+        self.assertEqual(self.codes.get("second", 0), 0)
+        self.assertEqual(read_lines(self.files, "KEYREAD.TXT"), [
+            "KEYREAD 00", "2D78 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE",
+            "KEYREAD 10", "2E00 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE",
+            "KEYREAD 00", "2E00 OK", "DONE", "KEYREAD 10", "2E00 OK", "DONE",
+            "KEYREAD 00", "2D78 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE"])
+
+    def test_removal_refused_behind_a_chained_program(self):
+        self.assertIn("Zentrox cannot be removed: another program has hooked INT 16h since.",
+                      self.rows(6))
+        self.assertEqual(self.codes.get("chained", 0), 2)
+        self.assertEqual(memory_state(self.files, "S6.TXT"), memory_state(self.files, "S5.TXT"))
+
+
+class VgaSwitchTest(SwitchRun, unittest.TestCase):
+    MACHINE = "svga_s3"
+
+
+class EgaSwitchTest(SwitchRun, unittest.TestCase):
+    MACHINE = "ega"
+
+
+class CgaSwitchTest(SwitchRun, unittest.TestCase):
+    MACHINE = "cga"
+
+
+class HerculesSwitchTest(SwitchRun, unittest.TestCase):
+    MACHINE = "hercules"
+
+
 if __name__ == "__main__":
     unittest.main()
