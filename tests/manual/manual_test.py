@@ -18,6 +18,9 @@ A run of such lines, ended by a line that is not indented by four blanks,
 is one example; each starts as a freshly loaded calculator (registers 0,
 DEGREES). A batch example is "C:\\>TYPE FILE" with the file's lines, then
 "C:\\>ZEVAL [options] < FILE" with the rows written.
+
+A line of two blanks and a text in double quotes quotes a message of the
+programs word for word (resident/*.cpp, platform/dos/*.S).
 """
 
 import os
@@ -74,7 +77,8 @@ def unescape(literal):
 
 
 def program_texts():
-    """Every line of text the start-up code can write."""
+    """Every line of text in the string literals of the resident program and
+    of the DOS start-up code."""
     lines = set()
     texts = []
     for folder, suffix, pattern in (("resident", ".cpp", r'"((?:[^"\\\n]|\\.)*)"'),
@@ -214,11 +218,12 @@ class ManualSections(unittest.TestCase):
         for option in ZEVAL_OPTIONS:
             self.assertIn(option, text, f"ZEVAL's option {option} is described")
 
-    def test_quoted_start_up_messages_are_the_programs_own(self):
+    def test_quoted_messages_are_the_programs_own(self):
         known = program_texts()
-        quoted = [line[3:-1] for line in chapter(manual_lines(), MESSAGES_CHAPTER)
-                  if re.fullmatch(r'  ".*"', line)]
-        self.assertGreaterEqual(len(quoted), 5, "the messages were found")
+        lines = manual_lines()
+        quoted = [line[3:-1] for line in lines if re.fullmatch(r'  ".*"', line)]
+        self.assertGreaterEqual(len([line for line in chapter(lines, MESSAGES_CHAPTER)
+                                     if re.fullmatch(r'  ".*"', line)]), 5, "the start-up messages were found")
         for message in quoted:
             self.assertIn(message, known, "a message the programs write")
 
