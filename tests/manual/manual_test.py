@@ -20,7 +20,7 @@ DEGREES). A batch example is "C:\\>TYPE FILE" with the file's lines, then
 "C:\\>ZEVAL [options] < FILE" with the rows written.
 
 A line of two blanks and a text in double quotes quotes a message of the
-programs word for word (resident/*.cpp, platform/dos/*.S).
+programs word for word (a string in the sources of PROGRAM_FOLDERS).
 """
 
 import os
@@ -43,6 +43,8 @@ ZENTROX_SWITCHES = ["/?", "/E", "/L", "/U"]
 ZENTROX_PARAMETERS = ["hot-key", "NS"]
 ZEVAL_OPTIONS = ["/M:RADIANS", "/M:DEGREES", "/M:GRADIANS", "/?"]
 MESSAGES_CHAPTER = "MESSAGES AT LOADING"
+# Where the programs' texts are.
+PROGRAM_FOLDERS = ["resident", "popup", "batch", "tools", os.path.join("platform", "dos")]
 
 
 def manual_path():
@@ -77,15 +79,15 @@ def unescape(literal):
 
 
 def program_texts():
-    """Every line of text in the string literals of the resident program and
-    of the DOS start-up code."""
+    """Every line of text in the string literals of the programs' sources."""
     lines = set()
     texts = []
-    for folder, suffix, pattern in (("resident", ".cpp", r'"((?:[^"\\\n]|\\.)*)"'),
-                                    (os.path.join("platform", "dos"), ".S", r'\.ascii\s+"((?:[^"\\]|\\.)*)"')):
+    patterns = {".cpp": r'"((?:[^"\\\n]|\\.)*)"', ".S": r'\.ascii\s+"((?:[^"\\]|\\.)*)"'}
+    for folder in PROGRAM_FOLDERS:
         for name in sorted(os.listdir(os.path.join(SOURCE_DIR, folder))):
-            if name.endswith(suffix):
-                texts += re.findall(pattern, source_text(os.path.join(folder, name)))
+            suffix = os.path.splitext(name)[1]
+            if suffix in patterns:
+                texts += re.findall(patterns[suffix], source_text(os.path.join(folder, name)))
     for literal in texts:
         for line in unescape(literal).split("\n"):
             lines.add(line.rstrip("\r$").rstrip("\r"))
