@@ -207,7 +207,10 @@ struct MachineState {
 
 MachineState StateNow() {
   EXPECT_EQ(AllocateMemory(0xFFFF), 0);
-  return MachineState{std::vector<uint8_t>(Memory(), Memory() + 0x400), MemoryChain()};
+  std::vector<uint8_t> vectors(0x400);
+  for (uint16_t i = 0; i < vectors.size(); ++i)
+    vectors[i] = PeekByte(0, i);
+  return MachineState{vectors, MemoryChain()};
 }
 
 const char* const UsageFirstLine = "Usage: ZENTROX [key] [NS] [/E] [/L] [/U] [/?]";

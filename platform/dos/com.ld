@@ -44,7 +44,7 @@ SECTIONS
 
   /* Resident, but unused until the start-up run has ended: not loaded, not
    * zeroed, laid over the start-up part. The calculator's stack comes after
-   * the screen buffers, clear of the start-up part (dos_stack.py checks it): a
+   * the screen buffers and clear of the start-up part (dos_stack.py checks it): a
    * keyboard request that arrives while start-up still runs (another program's
    * video hook asking for the shift state, say) switches to it. */
   .overlay __startup_start (NOLOAD) : {
@@ -59,7 +59,7 @@ SECTIONS
     *(.noinit.scratch)
     __scratch_end = .;
   }
-  .hook_stack MAX(__help_screen_end, __scratch_end) (NOLOAD) : {
+  .hook_stack MAX(MAX(__help_screen_end, __scratch_end), __startup_end) (NOLOAD) : {
     *(.noinit.HookStack)
     *(.noinit.*)
     . = ALIGN(16);

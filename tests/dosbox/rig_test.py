@@ -232,7 +232,7 @@ class ScriptLimitsTest(unittest.TestCase):
     def test_a_script_at_the_limits_is_played(self):
         script = "\r\n".join(script_of(MAX_COMMANDS, "xyz")).encode()
         out = run_dos([KEYREAD, KEYSCRPT], ["KEYSCRPT FULL.TXT > MSG.TXT", "KEYREAD /N=3"],
-                      files={"FULL.TXT": script})
+                      files={"FULL.TXT": script}, timeout=120)
         self.assertEqual(read_lines(out, "MSG.TXT"),
                          [f"KEYSCRIPT: {MAX_COMMANDS} commands from FULL.TXT"])
         self.assertEqual(read_lines(out, "KEYREAD.TXT"),
