@@ -135,16 +135,12 @@ void ShowRunError() {
 }
 
 void EvaluateGuarded(int length) {
-  FaultTrap trap;
-  FaultTrap* const predecessor = FaultTrapInForce;
-  FaultTrapInForce = &trap;
-  if (ArmFaultTrap(trap) == 0) {
-    EvaluateEnteredLine(Line, length);
-    if (ErrorCode != 0) ShowError();
-  } else {
-    ShowRunError();
-  }
-  FaultTrapInForce = predecessor;
+  RunTrapped(
+      [length] {
+        EvaluateEnteredLine(Line, length);
+        if (ErrorCode != 0) ShowError();
+      },
+      [] { ShowRunError(); });
 }
 
 void TakeLine() {

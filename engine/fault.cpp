@@ -2,7 +2,6 @@
 #include "engine/fault.h"
 
 uint16_t RunErrorCode = 0;
-FaultTrap* FaultTrapInForce = nullptr;
 
 void RaiseRunError(uint16_t code) {
   RunErrorCode = code;

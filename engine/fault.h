@@ -26,7 +26,6 @@ constexpr uint16_t ErrorCodeOfRunError(uint16_t code) {
   return static_cast<uint16_t>(code - 192);
 }
 
-extern uint16_t RunErrorCode;       // 0: no run-time error pending
-extern FaultTrap* FaultTrapInForce; // null: a run-time error ends the program
+extern uint16_t RunErrorCode; // 0: no run-time error pending
 
 [[noreturn]] void RaiseRunError(uint16_t code);

@@ -142,22 +142,22 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
     ExpressionText.Assign(reinterpret_cast<const char*>(data), static_cast<int>(length));
   }
 
-  FaultTrap trap;
-  FaultTrapInForce = &trap;
-  if (ArmFaultTrap(trap)) {
-    FaultTrapInForce = nullptr;
-    if (!Evaluating) Finding("trap sprung outside the evaluation", RunErrorCode);
-    Evaluating = false;
-    CheckRunError(Coded);
-    RunErrorCode = 0;
-    return;
-  }
-  Evaluating = true;
-  if (!Coded) PrepareExpression();
-  if (ErrorCode == 0) ReduceExpression();
-  Evaluating = false;
-  FaultTrapInForce = nullptr;
-  if (ErrorCode == 0) {
+  bool finished = true;
+  RunTrapped(
+      [] {
+        Evaluating = true;
+        if (!Coded) PrepareExpression();
+        if (ErrorCode == 0) ReduceExpression();
+        Evaluating = false;
+      },
+      [&] {
+        if (!Evaluating) Finding("trap sprung outside the evaluation", RunErrorCode);
+        Evaluating = false;
+        CheckRunError(Coded);
+        RunErrorCode = 0;
+        finished = false;
+      });
+  if (finished && ErrorCode == 0) {
     CheckSuccess();
     RegisterOf('Z') = ResultOfEvaluation();
   }

@@ -13,3 +13,22 @@ using FaultTrap = void* [5];
 [[noreturn]] inline void SpringFaultTrap(FaultTrap& trap) {
   __builtin_longjmp(trap, 1);
 }
+
+// The trap that a fault springs; null: a run-time error ends the program.
+inline FaultTrap* FaultTrapInForce = nullptr;
+
+// Runs work with a trap of its own armed and in force. A fault springs the trap
+// and recover runs instead, the trap still in force: a fault in recover springs
+// it again and recover starts anew, at the same depth of the stack. Afterwards
+// the trap in force before is back in force.
+template <typename Work, typename Recovery> void RunTrapped(Work work, Recovery recover) {
+  FaultTrap trap;
+  FaultTrap* const predecessor = FaultTrapInForce;
+  FaultTrapInForce = &trap;
+  if (ArmFaultTrap(trap) == 0) {
+    work();
+  } else {
+    recover();
+  }
+  FaultTrapInForce = predecessor;
+}

@@ -87,6 +87,15 @@ void RunLines() {
   }
 }
 
+void RunFreshPopup() {
+  ComputeRangeLimit();
+  DrawPopupWindow();
+  AngleFactor = DegreesFactor;
+  MoveCursor(1, 1);
+  RunLines();
+  ClosePopup();
+}
+
 } // namespace
 
 void ClosePopup() {
@@ -108,21 +117,8 @@ void CalcPopup() {
     return;
   }
 
-  ComputeRangeLimit();
-  // Installing FaultHandler: a run-time error anywhere below springs this trap and
-  // comes back here, whatever frames lie between; so however many faults follow
-  // one another, the stack stays where it is.
-  FaultTrap trap;
-  FaultTrap* const predecessor = FaultTrapInForce;
-  FaultTrapInForce = &trap;
-  if (ArmFaultTrap(trap) == 0) {
-    DrawPopupWindow();
-    AngleFactor = DegreesFactor;
-    MoveCursor(1, 1);
-    RunLines();
-    ClosePopup();
-  } else {
-    FaultHandler();
-  }
-  FaultTrapInForce = predecessor;
+  // Installing FaultHandler: a run-time error anywhere below springs the trap and
+  // comes back to FaultHandler, whatever frames lie between; so however many
+  // faults follow one another, the stack stays where it is.
+  RunTrapped([] { RunFreshPopup(); }, [] { FaultHandler(); });
 }

@@ -42,18 +42,16 @@ void Evaluate(const char* line) {
   TargetRegister = ' ';
   ErrorCode = 0;
   OutcomeValue = RealZero;
-  FaultTrap trap;
-  FaultTrapInForce = &trap;
-  if (ArmFaultTrap(trap)) {
-    FaultTrapInForce = nullptr;
-    ErrorCode =
-        IsFloatingPointRunError(RunErrorCode) ? ErrorCodeOfRunError(RunErrorCode) : RunErrorCode;
-    RunErrorCode = 0;
-  } else {
-    PrepareExpression();
-    if (ErrorCode == 0) ReduceExpression();
-    FaultTrapInForce = nullptr;
-  }
+  RunTrapped(
+      [] {
+        PrepareExpression();
+        if (ErrorCode == 0) ReduceExpression();
+      },
+      [] {
+        ErrorCode = IsFloatingPointRunError(RunErrorCode) ? ErrorCodeOfRunError(RunErrorCode)
+                                                          : RunErrorCode;
+        RunErrorCode = 0;
+      });
   OutcomeError = ErrorCode;
   if (ErrorCode == 0) {
     OutcomeValue = ResultOfEvaluation();
@@ -510,16 +508,13 @@ uint16_t ReduceCoded(const std::string& coded, uint16_t slotsTaken) {
   WorkString.Assign(coded.data(), static_cast<int>(coded.size()));
   ErrorCode = 0;
   RunErrorCode = 0;
-  static uint16_t outcome;
-  FaultTrap trap;
-  FaultTrapInForce = &trap;
-  if (ArmFaultTrap(trap)) {
-    outcome = RunErrorCode;
-  } else {
-    ReduceExpression();
-    outcome = ErrorCode;
-  }
-  FaultTrapInForce = nullptr;
+  uint16_t outcome = 0;
+  RunTrapped(
+      [&] {
+        ReduceExpression();
+        outcome = ErrorCode;
+      },
+      [&] { outcome = RunErrorCode; });
   RunErrorCode = 0;
   ErrorCode = 0;
   return outcome;

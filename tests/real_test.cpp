@@ -89,16 +89,10 @@ Real Literal(const char* text) {
 // Runs a statement under an armed trap; the run-time error it raised, or 0.
 #define RUN_ERROR(statement)                                                                       \
   [&]() -> int {                                                                                   \
-    FaultTrap trap;                                                                                \
-    FaultTrapInForce = &trap;                                                                      \
     RunErrorCode = 0;                                                                              \
-    if (ArmFaultTrap(trap) == 0) {                                                                 \
-      statement;                                                                                   \
-      FaultTrapInForce = nullptr;                                                                  \
-      return 0;                                                                                    \
-    }                                                                                              \
-    FaultTrapInForce = nullptr;                                                                    \
-    return RunErrorCode;                                                                           \
+    int raised = 0;                                                                                \
+    RunTrapped([&] { statement; }, [&] { raised = RunErrorCode; });                                \
+    return raised;                                                                                 \
   }()
 
 const Real Largest = {{255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
