@@ -1,6 +1,7 @@
 // console.cpp - the text console: a window, an attribute and the BIOS cursor of
-// page 0 over the text video buffer, and key reading through INT 16h. Shared by
-// both builds; it stays resident, so it is kept small.
+// page 0 over the text video buffer, and key reading through INT 16h; and the
+// video BIOS calls of the resident part. Shared by both builds; it stays
+// resident, so it is kept small.
 #include "platform/platform.h"
 
 #include "platform/decimal_text.h"
@@ -9,9 +10,8 @@
 
 namespace {
 
-constexpr uint16_t BiosDataSegment = 0x0040;
-constexpr uint16_t BiosVideoMode = 0x0049;
 constexpr uint8_t CtrlBreakCharacter = 3;
+constexpr uint16_t UntouchedCx = 0xFFFF;
 
 // In screen coordinates, 1-based.
 struct ConsoleWindow {
@@ -26,9 +26,9 @@ ConsoleWindow Window = {1, 1, ScreenColumns, ScreenRows};
 uint8_t TextAttribute = 0x07;
 uint8_t PendingScanCode = 0; // of an extended key whose 0 was returned
 
-uint16_t ScreenSegment() {
-  return ReadFarByte(BiosDataSegment, BiosVideoMode) == MonochromeTextMode ? MonochromeSegment
-                                                                           : ColourSegment;
+// AX of a BIOS call: the function in AH.
+constexpr uint16_t FunctionInAh(uint8_t function) {
+  return static_cast<uint16_t>(function << 8);
 }
 
 uint16_t CellOffset(int column, int row) {
@@ -41,27 +41,20 @@ uint16_t BlankCell() {
 
 ScreenPosition ReadCursor() {
   Registers regs = {};
-  regs.ax = 0x0300;
+  regs.ax = FunctionInAh(ReadCursorPositionFunction);
   RaiseInterrupt(VideoInterrupt, regs);
   return ScreenPosition{(regs.dx & 0xFF) + 1, (regs.dx >> 8) + 1};
 }
 
-void PlaceCursor(ScreenPosition p) {
-  Registers regs = {};
-  regs.ax = 0x0200;
-  regs.dx = static_cast<uint16_t>(((p.Row - 1) << 8) | (p.Column - 1));
-  RaiseInterrupt(VideoInterrupt, regs);
-}
-
 void FillRow(int row, int fromColumn, int toColumn) {
-  uint16_t segment = ScreenSegment();
+  uint16_t segment = VideoBufferSegment();
   for (int column = fromColumn; column <= toColumn; ++column)
     WriteFarWord(segment, CellOffset(column, row), BlankCell());
 }
 
 // The window alone moves up a row; its new bottom row is blank.
 void ScrollWindowUp() {
-  uint16_t segment = ScreenSegment();
+  uint16_t segment = VideoBufferSegment();
   uint16_t width = static_cast<uint16_t>(Window.Right - Window.Left + 1);
   uint16_t cells[ScreenColumns];
   for (int row = Window.Top; row < Window.Bottom; ++row) {
@@ -82,38 +75,62 @@ void NextRow(ScreenPosition& p) {
 }
 
 void PutCharacters(const char* text, int length) {
-  uint16_t segment = ScreenSegment();
+  uint16_t segment = VideoBufferSegment();
   ScreenPosition p = ReadCursor();
   for (int i = 0; i < length; ++i) {
     WriteFarWord(segment, CellOffset(p.Column, p.Row),
                  static_cast<uint16_t>((TextAttribute << 8) | static_cast<uint8_t>(text[i])));
     if (++p.Column > Window.Right) NextRow(p);
   }
-  PlaceCursor(p);
+  PlaceCursor(p.Column, p.Row);
 }
 
 } // namespace
+
+uint16_t VideoBufferSegment() {
+  Registers regs = {};
+  regs.ax = FunctionInAh(GetVideoModeFunction);
+  RaiseInterrupt(VideoInterrupt, regs);
+  return VideoSegmentOfMode(static_cast<uint8_t>(regs.ax & 0xFF));
+}
+
+bool EgaPresent() {
+  Registers regs = {};
+  regs.ax = FunctionInAh(AlternateSelectFunction);
+  regs.bx = EgaInformation;
+  regs.cx = UntouchedCx;
+  RaiseInterrupt(VideoInterrupt, regs);
+  return regs.cx != UntouchedCx;
+}
+
+void PlaceCursor(int column, int row) {
+  Registers regs = {};
+  regs.ax = FunctionInAh(SetCursorPositionFunction);
+  regs.dx = static_cast<uint16_t>((static_cast<uint8_t>(row - 1) << 8) |
+                                  static_cast<uint8_t>(column - 1));
+  RaiseInterrupt(VideoInterrupt, regs);
+}
 
 void InitConsole() {
   Window = ConsoleWindow{1, 1, ScreenColumns, ScreenRows};
   PendingScanCode = 0;
   ScreenPosition p = ReadCursor();
   TextAttribute =
-      ReadFarByte(ScreenSegment(), static_cast<uint16_t>(CellOffset(p.Column, p.Row) + 1));
+      ReadFarByte(VideoBufferSegment(), static_cast<uint16_t>(CellOffset(p.Column, p.Row) + 1));
 }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > ScreenColumns || y2 > ScreenRows || x1 > x2 || y1 > y2) return;
   Window = ConsoleWindow{static_cast<uint8_t>(x1), static_cast<uint8_t>(y1),
                          static_cast<uint8_t>(x2), static_cast<uint8_t>(y2)};
-  PlaceCursor(ScreenPosition{x1, y1});
+  PlaceCursor(x1, y1);
 }
 
 void MoveCursor(int column, int row) {
   if (column < 1 || row < 1 || column > Window.Right - Window.Left + 1 ||
       row > Window.Bottom - Window.Top + 1)
     return;
-  PlaceCursor(ScreenPosition{Window.Left + column - 1, Window.Top + row - 1});
+  PlaceCursor(Window.Left + column - 1, Window.Top + row - 1);
 }
 
 int CursorColumn() {
@@ -134,7 +151,7 @@ void SetBackground(uint8_t colour) {
 void ClearWindow() {
   for (int row = Window.Top; row <= Window.Bottom; ++row)
     FillRow(row, Window.Left, Window.Right);
-  PlaceCursor(ScreenPosition{Window.Left, Window.Top});
+  PlaceCursor(Window.Left, Window.Top);
 }
 
 void ClearToRowEnd() {
@@ -165,7 +182,7 @@ void WriteInteger(int32_t value, int width) {
 void WriteNewLine() {
   ScreenPosition p = ReadCursor();
   NextRow(p);
-  PlaceCursor(p);
+  PlaceCursor(p.Column, p.Row);
 }
 
 uint8_t ReadKeyCode() {
@@ -175,7 +192,7 @@ uint8_t ReadKeyCode() {
     return scan;
   }
   Registers regs = {};
-  regs.ax = 0x0000;
+  regs.ax = FunctionInAh(ReadKeyFunction);
   RaiseInterrupt(KeyboardInterrupt, regs);
   if (regs.ax == 0) return CtrlBreakCharacter;
   uint8_t character = static_cast<uint8_t>(regs.ax & 0xFF);
@@ -186,14 +203,14 @@ uint8_t ReadKeyCode() {
 bool KeyWaiting() {
   if (PendingScanCode != 0) return true;
   Registers regs = {};
-  regs.ax = 0x0100;
+  regs.ax = FunctionInAh(KeyStatusFunction);
   RaiseInterrupt(KeyboardInterrupt, regs);
   return (regs.flags & ZeroFlag) == 0;
 }
 
 void SetCursorShape(CursorShape shape) {
   Registers regs = {};
-  regs.ax = 0x0100;
+  regs.ax = FunctionInAh(SetCursorShapeFunction);
   regs.cx = shape;
   RaiseInterrupt(VideoInterrupt, regs);
 }

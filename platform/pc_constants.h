@@ -1,6 +1,7 @@
 // pc_constants.h - facts of the PC that the console, the resident part, the
 // pop-up and the simulated PC share: the 80 x 25 text screen and its video
-// buffers, the colours by number, the video and keyboard interrupts.
+// buffers, the colours by number, the video and keyboard interrupts and the
+// functions of them that Zentrox calls, the display status port.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,29 @@ constexpr uint16_t MonochromeSegment = 0xB000;
 constexpr uint16_t ColourSegment = 0xB800;
 constexpr uint8_t MonochromeTextMode = 7;
 
+constexpr uint16_t VideoSegmentOfMode(uint8_t mode) {
+  return mode == MonochromeTextMode ? MonochromeSegment : ColourSegment;
+}
+
+// The video BIOS and its functions (in AH).
 constexpr uint8_t VideoInterrupt = 0x10;
+constexpr uint8_t SetCursorShapeFunction = 0x01;
+constexpr uint8_t SetCursorPositionFunction = 0x02;
+constexpr uint8_t ReadCursorPositionFunction = 0x03;
+constexpr uint8_t GetVideoModeFunction = 0x0F; // the mode in AL
+constexpr uint8_t AlternateSelectFunction = 0x12;
+constexpr uint8_t EgaInformation = 0x10; // in BL, of AlternateSelectFunction
+
+// The keyboard BIOS and its functions (in AH).
 constexpr uint8_t KeyboardInterrupt = 0x16;
+constexpr uint8_t ReadKeyFunction = 0x00;
+constexpr uint8_t KeyStatusFunction = 0x01; // zero flag clear when a key waits
+constexpr uint8_t ExtendedReadKeyFunction = 0x10;
+
+// The display status port of a colour adapter and its retrace bits.
+constexpr uint16_t DisplayStatusPort = 0x3DA;
+constexpr uint8_t HorizontalRetrace = 0x01; // display disabled
+constexpr uint8_t VerticalRetrace = 0x08;
 
 // The PC text colours by number.
 constexpr uint8_t Black = 0;

@@ -3,8 +3,9 @@
 // Everything outside platform/ includes this header and nothing else of the
 // platform. Two implementations exist: platform/dos (the real machine: software
 // interrupts, video memory, ports, the x87) and platform/pc (a simulated PC for
-// the host build and its tests). platform/console.cpp, the text console, is
-// shared by both and built on the machine services below.
+// the host build and its tests). platform/console.cpp, the text console and
+// the video BIOS calls, is shared by both and built on the machine services
+// below.
 #pragma once
 
 #include <cstdint>
@@ -133,6 +134,13 @@ enum CursorShape : uint16_t {
 };
 void SetCursorShape(CursorShape shape); // INT 10h AH=01h
 
+// The segment of the text video buffer in the video mode the BIOS reports now
+// (INT 10h AH=0Fh); the one way the program finds the video buffer.
+uint16_t VideoBufferSegment();
+// True when an EGA-class BIOS answers the EGA information call (INT 10h AH=12h,
+// BL=10h) by changing CX, preset to FFFFh; a CGA's BIOS leaves it.
+bool EgaPresent();
+
 // ---------------------------------------------------------------------------
 // The text console (platform/console.cpp)
 //
@@ -144,6 +152,10 @@ void SetCursorShape(CursorShape shape); // INT 10h AH=01h
 void InitConsole(); // window = whole screen, attribute = the one under the cursor
 void SetWindow(int x1, int y1, int x2, int y2);
 void MoveCursor(int column, int row);
+// Puts the cursor at a column and row of the screen (1-based), whatever the
+// window: also off the screen, where programs park it to hide it. Each is taken
+// as a byte, as the BIOS keeps it (0 stands for 256).
+void PlaceCursor(int column, int row);
 int CursorColumn();
 int CursorRow();
 void SetTextColour(uint8_t colour);

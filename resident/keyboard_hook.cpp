@@ -12,21 +12,8 @@ uint8_t SavedCursorRow = 0;
 
 namespace {
 
-constexpr uint8_t ReadKeyFunction = 0x00;
-constexpr uint8_t ExtendedReadKeyFunction = 0x10;
-constexpr uint16_t SetCursorPositionFunction = 0x0200;
-
 bool IsHotKey(uint16_t key) {
   return (key >> 8) == HotKey.Scan && (key & 0xFF) == HotKey.Character;
-}
-
-// The cursor goes back where the BIOS had it, also off the screen, where
-// programs park it to hide it (the console's MoveCursor keeps to the window).
-void PutCursorBack() {
-  Registers regs = {};
-  regs.ax = SetCursorPositionFunction;
-  regs.dx = static_cast<uint16_t>(((SavedCursorRow - 1) << 8) | ((SavedCursorColumn - 1) & 0xFF));
-  RaiseInterrupt(VideoInterrupt, regs);
 }
 
 void OpenCalculator() {
@@ -39,7 +26,8 @@ void OpenCalculator() {
   CalcPopup();
   RestorePopupScreen();
   SetCursorShape(UnderlineCursor);
-  PutCursorBack();
+  // Where the BIOS had it, also off the screen (MoveCursor keeps to the window).
+  PlaceCursor(SavedCursorColumn, SavedCursorRow);
   RestoreCoprocessorState();
   PopupActive = false;
 }

@@ -13,15 +13,6 @@ bool AvoidSnow = false;
 
 namespace {
 
-constexpr uint16_t GetVideoMode = 0x0F00;
-constexpr uint16_t AlternateSelect = 0x1200;
-constexpr uint16_t EgaInformation = 0x0010; // BL
-constexpr uint16_t UntouchedCx = 0xFFFF;
-
-constexpr uint16_t DisplayStatusPort = 0x3DA;
-constexpr uint8_t HorizontalRetrace = 0x01; // display disabled
-constexpr uint8_t VerticalRetrace = 0x08;
-
 // Returns at the start of a horizontal retrace or anywhere in a vertical one, the
 // only moments a CGA's memory can be touched without snow. Called with
 // interrupts disabled, so that the moment is not lost to an interrupt.
@@ -71,26 +62,11 @@ static_assert(FrameRight == ScreenColumns && FrameTop == 1);
 
 } // namespace
 
-bool EgaPresent() {
-  Registers regs = {};
-  regs.ax = AlternateSelect;
-  regs.bx = EgaInformation;
-  regs.cx = UntouchedCx;
-  RaiseInterrupt(VideoInterrupt, regs);
-  return regs.cx != UntouchedCx;
-}
-
+// Only a colour adapter without an EGA-class BIOS (a CGA) shows snow; the EGA
+// call is made for the colour segment alone.
 void DetectVideo() {
-  Registers regs = {};
-  regs.ax = GetVideoMode;
-  RaiseInterrupt(VideoInterrupt, regs);
-  if ((regs.ax & 0xFF) == MonochromeTextMode) {
-    VideoSegment = MonochromeSegment;
-    AvoidSnow = false;
-  } else {
-    VideoSegment = ColourSegment;
-    AvoidSnow = !EgaPresent();
-  }
+  VideoSegment = VideoBufferSegment();
+  AvoidSnow = VideoSegment == ColourSegment && !EgaPresent();
 }
 
 void SavePopupScreen() {

@@ -30,8 +30,8 @@ extern WindowCells HelpScreenBuffer;   // the calculator's window under the help
 extern uint16_t VideoSegment;
 extern bool AvoidSnow;
 
+// Sets VideoSegment and AvoidSnow for the video mode the BIOS reports now.
 void DetectVideo();
-bool EgaPresent();
 
 void SavePopupScreen();
 void RestorePopupScreen();

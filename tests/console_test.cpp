@@ -95,6 +95,26 @@ TEST_F(Console, MoveCursorOutsideTheWindowIsIgnored) {
   }
 }
 
+// What the keyboard hook puts back: any screen position the BIOS can hold,
+// whatever the window, a coordinate of 0 standing for 256 as in its byte.
+TEST_F(Console, PlaceCursorReachesEveryPositionOfTheBios) {
+  SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
+  struct Case {
+    int Column, Row;
+    int BiosColumn, BiosRow; // 1-based, as CursorPosition counts
+  };
+  const Case cases[] = {
+      {1, 1, 1, 1},     {80, 25, 80, 25}, {InteriorLeft, InteriorTop, InteriorLeft, InteriorTop},
+      {1, 26, 1, 26},   {81, 1, 81, 1},   {256, 256, 256, 256},
+      {0, 0, 256, 256}, {0, 26, 256, 26},
+  };
+  for (const Case& c : cases) {
+    PlaceCursor(c.Column, c.Row);
+    EXPECT_EQ(ScreenCursor().Column, c.BiosColumn) << c.Column << "," << c.Row;
+    EXPECT_EQ(ScreenCursor().Row, c.BiosRow) << c.Column << "," << c.Row;
+  }
+}
+
 TEST_F(Console, TextPastTheRightEdgeContinuesAtColumnOneOfTheNextRow) {
   SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
   const std::string text = "0123456789012345678901234567890123456789ABCDE"; // 45 characters

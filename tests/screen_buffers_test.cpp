@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t AlternateSelect = 0x12;
-
 // Every cell its own character and attribute, so a misplaced word shows.
 void FillWithPattern(uint16_t segment, uint16_t seed) {
   for (int i = 0; i < ScreenCellCount; ++i)
@@ -50,7 +48,7 @@ TEST(ScreenBuffers, DetectVideoFindsTheSegmentAndWhetherToAvoidSnow) {
     DetectVideo();
     EXPECT_EQ(VideoSegment, a.Segment);
     EXPECT_EQ(AvoidSnow, a.AvoidSnow);
-    EXPECT_EQ(SimPc::InterruptCount(VideoInterrupt, AlternateSelect), a.EgaAsked ? 1 : 0);
+    EXPECT_EQ(SimPc::InterruptCount(VideoInterrupt, AlternateSelectFunction), a.EgaAsked ? 1 : 0);
   }
 }
 

@@ -29,8 +29,8 @@ int LastRow() {
 }
 
 uint32_t CellAddress(int column, int row) { // 0-based, page 0
-  uint16_t segment = IsMonochrome(BdaByte(BdaVideoMode)) ? MonochromeSegment : ColourSegment;
-  return Linear(segment, static_cast<uint16_t>((row * Columns() + column) * 2));
+  return Linear(VideoSegmentOfMode(BdaByte(BdaVideoMode)),
+                static_cast<uint16_t>((row * Columns() + column) * 2));
 }
 
 void Cursor(uint8_t page, int& column, int& row) {
@@ -127,7 +127,7 @@ void InitialiseVideo(uint8_t mode, uint8_t attribute, bool clear) {
   SetBdaWord(0x10, equipment);
 
   if (!clear) return;
-  uint16_t segment = mono ? MonochromeSegment : ColourSegment;
+  uint16_t segment = VideoSegmentOfMode(mode);
   uint16_t fill = IsText(mode) ? MakeWord(attribute, ' ') : 0;
   int words = mono ? 0x800 : 0x2000;
   for (int i = 0; i < words; ++i)

@@ -36,7 +36,6 @@ constexpr uint16_t BdaRows = 0x84;
 
 constexpr uint32_t VideoBufferStart = uint32_t{MonochromeSegment} << 4;
 constexpr uint32_t VideoBufferEnd = 0xC0000;
-constexpr uint16_t DisplayStatusPort = 0x3DA;
 
 // DOS's memory: the list of lists (the first MCB in the word before it), the
 // first memory control block, the owner of DOS's own blocks.

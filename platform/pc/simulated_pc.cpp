@@ -57,8 +57,8 @@ constexpr int FrameTicks = VerticalRetraceTicks + LinesPerFrame * LineTicks;
 
 uint8_t DisplayStatus(uint64_t tick) {
   int phase = static_cast<int>(tick % FrameTicks);
-  if (phase < VerticalRetraceTicks) return 0x09;
-  if ((phase - VerticalRetraceTicks) % LineTicks < HorizontalRetraceTicks) return 0x01;
+  if (phase < VerticalRetraceTicks) return VerticalRetrace | HorizontalRetrace;
+  if ((phase - VerticalRetraceTicks) % LineTicks < HorizontalRetraceTicks) return HorizontalRetrace;
   return 0x00;
 }
 
@@ -307,7 +307,7 @@ int ResidentPrograms() {
 // The screen
 
 uint16_t TextBufferSegment() {
-  return BdaByte(BdaVideoMode) == MonochromeTextMode ? MonochromeSegment : ColourSegment;
+  return VideoSegmentOfMode(BdaByte(BdaVideoMode));
 }
 
 ScreenCell CellAt(int column, int row) {
