@@ -20,6 +20,8 @@ have zip || need+=(zip)
 have unzip || need+=(unzip)
 # GNU MPFR: the oracle of the maths tests.
 [ -f /usr/include/mpfr.h ] || need+=(libmpfr-dev)
+# GNU MP: the exact decimal values of the number forms' fuzzer.
+[ -n "$(ls /usr/include/gmp.h /usr/include/*/gmp.h 2>/dev/null)" ] || need+=(libgmp-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/ncursesw/ncurses.h ] || [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
