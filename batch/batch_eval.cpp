@@ -1,15 +1,14 @@
-// batch_eval.cpp - the batch evaluator: each line of standard input is taken as
-// the pop-up takes an edited line on ENTER, and the rows that the pop-up would
+// batch_eval.cpp - the batch evaluator: each line of its inputs is taken as the
+// pop-up takes an edited line on ENTER, and the rows that the pop-up would
 // write into its interior window go to standard output, one row a line.
 #include "batch/batch_eval.h"
 
 #include <cstdint>
 
+#include "batch/batch_options.h"
 #include "engine/engine.h"
 #include "engine/fault.h"
-#include "engine/language.h"
 #include "platform/decimal_text.h"
-#include "platform/parameters.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "popup/display.h"
@@ -18,95 +17,49 @@
 
 namespace {
 
-constexpr int StatusLineSkipped = 1;
-constexpr int StatusBadParameters = 2;
-
 constexpr char ModeDirective[] = "#mode";
 constexpr int ModeDirectiveLength = sizeof ModeDirective - 1;
-
-constexpr const char* UsageText[] = {
-    " [--mode radians|degrees|gradians] < lines",
-    "",
-    "Evaluates each line of standard input as the calculator does on ENTER and",
-    "writes the rows it shows for that line, trailing blanks cut:",
-    "  a result: a blank, the fixed form, the scientific form from column 23;",
-    "  an error: \"ERROR #\" and the number, then the message row;",
-    "  a blank line: \" Register Z cleared\" (Z becomes 0);",
-    "  an overflow: \"SCREWED!\", then the rows of error 13.",
-    "Registers start at 0 and keep their values from line to line.",
-    "",
-    "  --mode NAME  the angle mode to start in (degrees if not given)",
-    "  --help       this text",
-    "",
-    "A line \"#mode radians\", \"#mode degrees\" or \"#mode gradians\" (any case)",
-    "changes the angle mode as Alt-M does and writes nothing.",
-    "A line longer than the 38 columns of the input field is reported on",
-    "standard error with its number and skipped; the exit status is then 1.",
-    "Lines end in LF or CR LF. Bad parameters give exit status 2.",
-};
-
-// Line handling -------------------------------------------------------------
+constexpr char CommentMark = '#';
+constexpr char StandardInputName[] = "(standard input)";
+constexpr uint8_t ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr int ByteOrderMarkLength = sizeof ByteOrderMark;
 
 constexpr int ReadCapacity = 512;
+
+const BatchProgram* Program = nullptr;
+int ExitStatus = 0;
+
+// The input being read: its name for the messages, and how far it has come.
+char InputName[FileNameCapacity];
+int32_t LineNumber = 0;
+int MarkBytesSeen = 0; // of a byte-order mark at the start; -1 once past it
 
 // Room for a full field and the CR of a CR LF line end.
 char Line[FieldCapacity + 1];
 int LineLength = 0; // every character of the line, also those not kept
-int32_t LineNumber = 0;
-int ExitStatus = 0;
 
-char LowerCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+void SetInputName(const char* name) {
+  int i = 0;
+  for (; name[i] != '\0' && i < FileNameCapacity - 1; ++i)
+    InputName[i] = name[i];
+  InputName[i] = '\0';
 }
 
-bool SameWord(const char* text, int length, const char* word) {
-  if (length != TextLength(word)) return false;
-  for (int i = 0; i < length; ++i)
-    if (LowerCase(text[i]) != word[i]) return false;
-  return true;
+int ReportWriteError() {
+  ReportProblem(*Program, "write error: ", FileErrorText());
+  return StatusTrouble;
 }
 
-// The factor of a mode name (any case); false for anything else.
-bool AngleFactorOf(const char* name, int length, Real& factor) {
-  for (const AngleMode& mode : AngleModes) {
-    int nameLength = AngleModeNameLength;
-    while (mode.Name[nameLength - 1] == ' ')
-      --nameLength;
-    if (length != nameLength) continue;
-    int i = 0;
-    while (i < length && LowerCase(name[i]) == LowerCase(mode.Name[i]))
-      ++i;
-    if (i == length) {
-      factor = mode.Factor;
-      return true;
-    }
-  }
-  return false;
-}
-
-void WriteStream(void (*write)(const char*, int), const char* text) {
-  write(text, TextLength(text));
-}
-
-void WriteUsage(void (*write)(const char*, int), const char* programName) {
-  WriteStream(write, "Usage: ");
-  WriteStream(write, programName);
-  for (const char* line : UsageText) {
-    WriteStream(write, line);
-    WriteStream(write, LineEnd);
-  }
-}
-
-// "line N: " and the complaint, on standard error.
+// "NAME: FILE:N: " and the complaint, on standard error.
 void ReportLine(const char* complaint) {
   char digits[DecimalTextCapacity];
   int count = DecimalText(LineNumber, digits);
-  WriteStream(WriteStandardError, "line ");
-  WriteStandardError(digits + DecimalTextCapacity - count, count);
-  WriteStream(WriteStandardError, ": ");
-  WriteStream(WriteStandardError, complaint);
-  WriteStream(WriteStandardError, LineEnd);
-  ExitStatus = StatusLineSkipped;
+  char number[DecimalTextCapacity + 1];
+  for (int i = 0; i < count; ++i)
+    number[i] = digits[DecimalTextCapacity - count + i];
+  number[count] = '\0';
+  ReportProblem(*Program, InputName, ":", number, complaint);
+  ExitStatus = StatusTrouble;
 }
 
 // A "#mode NAME" line sets the angle mode; true when the line is one.
@@ -114,11 +67,11 @@ bool TakeModeDirective(int length) {
   if (length < ModeDirectiveLength || !SameWord(Line, ModeDirectiveLength, ModeDirective))
     return false;
   int start = ModeDirectiveLength;
-  if (start < length && Line[start] != ' ') return false; // "#modes": an expression
+  if (start < length && Line[start] != ' ') return false; // "#modes": a comment
   while (start < length && Line[start] == ' ')
     ++start;
   if (!AngleFactorOf(Line + start, length - start, AngleFactor))
-    ReportLine("no angle mode (radians, degrees, gradians), skipped");
+    ReportLine(": no angle mode (radians, degrees, gradians), skipped");
   return true;
 }
 
@@ -148,13 +101,20 @@ void TakeLine() {
   int length = LineLength;
   if (length > 0 && length <= FieldCapacity + 1 && Line[length - 1] == '\r') --length;
   LineLength = 0;
+  // A comment may be of any length; so may a "#mode" line that names no mode.
+  if (length > 0 && Line[0] == CommentMark) {
+    if (length > FieldCapacity) length = FieldCapacity;
+    while (length > 0 && Line[length - 1] == ' ')
+      --length;
+    TakeModeDirective(length);
+    return;
+  }
   if (length > FieldCapacity) {
-    ReportLine("longer than the 38 columns of the input field, skipped");
+    ReportLine(": longer than the 38 columns of the input field, skipped");
     return;
   }
   while (length > 0 && Line[length - 1] == ' ')
     --length;
-  if (TakeModeDirective(length)) return;
   EvaluateGuarded(length);
 }
 
@@ -163,39 +123,92 @@ void AddCharacter(char c) {
   if (LineLength < FieldCapacity + 2) ++LineLength; // enough to know it is too long
 }
 
-// Parameters ----------------------------------------------------------------
-
-// Returns 0 to go on, -1 after the usage text for --help, else the exit status
-// of bad parameters.
-int TakeParameters(const char* programName, Real& startFactor) {
-  char text[ParameterCapacity];
-  int count = ParameterCount();
-  for (int n = 1; n <= count; ++n) {
-    int length = ParameterText(n, text, ParameterCapacity);
-    if (SameWord(text, length, "--help")) {
-      WriteUsage(WriteStandardOutput, programName);
-      return -1;
-    }
-    if (SameWord(text, length, "--mode") && n < count) {
-      length = ParameterText(++n, text, ParameterCapacity);
-      if (AngleFactorOf(text, length, startFactor)) continue;
-    }
-    WriteStream(WriteStandardError, programName);
-    WriteStream(WriteStandardError, ": bad parameters");
-    WriteStream(WriteStandardError, LineEnd);
-    WriteUsage(WriteStandardError, programName);
-    return StatusBadParameters;
+void TakeCharacter(char c) {
+  if (c == '\n') {
+    TakeLine();
+  } else {
+    AddCharacter(c);
   }
-  return 0;
+}
+
+// The bytes of one read. A byte-order mark at the very start of the input is
+// held back until it is complete and then dropped; any other start is taken.
+// False, at once, when the rows can no longer be written.
+bool TakeBytes(const char* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (StandardOutputFailed()) return false;
+    if (MarkBytesSeen >= 0) {
+      if (static_cast<uint8_t>(bytes[i]) == ByteOrderMark[MarkBytesSeen]) {
+        if (++MarkBytesSeen == ByteOrderMarkLength) MarkBytesSeen = -1;
+        continue;
+      }
+      for (int held = 0; held < MarkBytesSeen; ++held)
+        TakeCharacter(static_cast<char>(ByteOrderMark[held]));
+      MarkBytesSeen = -1;
+    }
+    TakeCharacter(bytes[i]);
+  }
+  return !StandardOutputFailed();
+}
+
+// Every line of one input, already open as handle. False when the rows can no
+// longer be written.
+bool EvaluateInput(int handle) {
+  LineNumber = 0;
+  LineLength = 0;
+  MarkBytesSeen = 0;
+  char buffer[ReadCapacity];
+  for (;;) {
+    int count = ReadInput(handle, buffer, ReadCapacity);
+    if (count < 0) {
+      ReportProblem(*Program, InputName, ": ", FileErrorText());
+      ExitStatus = StatusTrouble;
+      break;
+    }
+    if (count == 0) break;
+    if (!TakeBytes(buffer, count)) return false;
+  }
+  for (int held = 0; held < MarkBytesSeen; ++held) // an input shorter than a mark
+    TakeCharacter(static_cast<char>(ByteOrderMark[held]));
+  if (LineLength > 0) TakeLine(); // the last line without its line end
+  return !StandardOutputFailed();
+}
+
+// Input word n (a file name, or "-" for standard input); false when the rows
+// can no longer be written.
+bool EvaluateInputWord(CommandWord word, int n) {
+  int length = word(n, InputName, FileNameCapacity);
+  if (length >= FileNameCapacity) {
+    InputName[FileNameCapacity - 1] = '\0';
+    ReportProblem(*Program, InputName, "...: the name is too long");
+    ExitStatus = StatusTrouble;
+    return true;
+  }
+  InputName[length] = '\0';
+  if (length == 1 && InputName[0] == '-') {
+    SetInputName(StandardInputName);
+    return EvaluateInput(StandardInputHandle);
+  }
+  int handle = OpenInputFile(InputName);
+  if (handle < 0) {
+    ReportProblem(*Program, InputName, ": ", FileErrorText());
+    ExitStatus = StatusTrouble;
+    return true;
+  }
+  bool written = EvaluateInput(handle);
+  CloseInputFile(handle);
+  return written;
 }
 
 } // namespace
 
-int RunBatchEvaluation(const char* programName) {
-  Real startFactor = DegreesFactor;
-  int status = TakeParameters(programName, startFactor);
-  if (status < 0) return 0;
-  if (status != 0) return status;
+int RunBatchEvaluation(const BatchProgram& program, int wordCount, CommandWord word) {
+  Program = &program;
+  ExitStatus = 0;
+  Real startFactor;
+  int status = TakeOptions(program, wordCount, word, startFactor);
+  if (status > 0) return status;
+  if (status < 0) return StandardOutputFailed() ? ReportWriteError() : 0;
 
   InitConsole();
   ClearRegisters();
@@ -206,18 +219,14 @@ int RunBatchEvaluation(const char* programName) {
   SetTextColour(LightGray);
   SetBackground(Black);
 
-  char buffer[ReadCapacity];
-  for (;;) {
-    int count = ReadStandardInput(buffer, ReadCapacity);
-    if (count <= 0) break;
-    for (int i = 0; i < count; ++i) {
-      if (buffer[i] == '\n') {
-        TakeLine();
-      } else {
-        AddCharacter(buffer[i]);
-      }
-    }
+  bool written = true;
+  int n = NextInputWord(program, wordCount, word, 0);
+  if (n == 0) {
+    SetInputName(StandardInputName);
+    written = EvaluateInput(StandardInputHandle);
   }
-  if (LineLength > 0) TakeLine(); // the last line without its line end
+  for (; n != 0 && written; n = NextInputWord(program, wordCount, word, n))
+    written = EvaluateInputWord(word, n);
+  if (!written) return ReportWriteError();
   return ExitStatus;
 }

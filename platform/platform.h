@@ -93,11 +93,22 @@ uint16_t ResidentRecordOffset();
 int ParameterCount();
 int ParameterText(int n, char* text, int capacity);
 
-// Standard input and output of the batch programs (INT 21h AH=3Fh and 40h on
-// handles 0 and 1). ReadStandardInput returns 0 at the end of input.
-int ReadStandardInput(char* buffer, int capacity);
+// The inputs and outputs of the batch programs: files opened for reading
+// (INT 21h AH=3Dh, 3Eh) and standard input, read through their handles
+// (AH=3Fh); standard output and error (AH=40h on handles 1 and 2).
+// OpenInputFile returns the handle, or -1 when the file cannot be opened;
+// ReadInput returns the bytes read, 0 at the end of the input, -1 for a read
+// error. FileErrorText says in a few words why the last open, read or write
+// failed. StandardOutputFailed is true once a write to standard output has
+// failed or written less than it was given.
+constexpr int StandardInputHandle = 0;
+int OpenInputFile(const char* name);
+int ReadInput(int handle, char* buffer, int capacity);
+void CloseInputFile(int handle);
+const char* FileErrorText();
 void WriteStandardOutput(const char* text, int length);
 void WriteStandardError(const char* text, int length);
+bool StandardOutputFailed();
 // The line end the batch programs write: LF on the host, CR LF on DOS.
 extern const char* const LineEnd;
 

@@ -1,19 +1,34 @@
-// zentrox_eval.cpp - zentrox-eval, the host's batch evaluator: the program's
-// arguments become the command tail of a program run on the simulated PC, which
-// evaluates standard input as ZEVAL.COM does under DOS.
-#include <string>
+// zentrox_eval.cpp - zentrox-eval, the host's batch evaluator: a program run on
+// the simulated PC that evaluates its files, or standard input, as ZEVAL.COM
+// does under DOS. Its words are the host program's arguments, whole, rather
+// than a DOS command tail of at most 127 characters.
+#include <cstring>
 
 #include "batch/batch_eval.h"
 #include "platform/pc/simulated_pc.h"
 
+namespace {
+
+int ArgumentCount = 0;
+char** Arguments = nullptr;
+
+// Argument n as ParameterText gives word n.
+int ArgumentText(int n, char* text, int capacity) {
+  int length = n >= 1 && n <= ArgumentCount ? static_cast<int>(std::strlen(Arguments[n])) : 0;
+  if (length > capacity) length = capacity;
+  std::memcpy(text, n >= 1 && n <= ArgumentCount ? Arguments[n] : "", static_cast<size_t>(length));
+  if (length < capacity) text[length] = '\0';
+  return length;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    tail += ' ';
-    tail += argv[i];
-  }
+  ArgumentCount = argc - 1;
+  Arguments = argv;
   SimPc::ResetMachine();
-  SimPc::ProgramResult result =
-      SimPc::RunProgram(tail, [] { return RunBatchEvaluation("zentrox-eval"); });
+  SimPc::ProgramResult result = SimPc::RunProgram("", [] {
+    return RunBatchEvaluation(BatchProgram{"zentrox-eval", false}, ArgumentCount, ArgumentText);
+  });
   return result.ExitCode;
 }

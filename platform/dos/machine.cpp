@@ -39,17 +39,38 @@ Registers DosCall(uint16_t ax) {
   return regs;
 }
 
-void WriteHandle(uint16_t handle, const char* text, int length) {
+// The DOS error code of the last failed open, read or write; DiskFull for a
+// write that wrote less than it was given.
+constexpr uint16_t DiskFull = 0;
+uint16_t FileError = DiskFull;
+bool OutputFailed = false;
+
+// A file call: AX when it succeeded, else -1 with its error code kept.
+int FileCall(Registers& regs) {
+  RaiseInterrupt(DosInterrupt, regs);
+  if (regs.flags & CarryFlag) {
+    FileError = regs.ax;
+    return -1;
+  }
+  return regs.ax;
+}
+
+// False when not all of it could be written.
+bool WriteHandle(uint16_t handle, const char* text, int length) {
   while (length > 0) {
     Registers regs = DosCall(0x4000);
     regs.bx = handle;
     regs.cx = static_cast<uint16_t>(length);
     regs.dx = Near(text);
     RaiseInterrupt(DosInterrupt, regs);
-    if ((regs.flags & CarryFlag) || regs.ax == 0) return; // nowhere to write more
+    if ((regs.flags & CarryFlag) || regs.ax == 0) { // nowhere to write more
+      FileError = (regs.flags & CarryFlag) ? regs.ax : DiskFull;
+      return false;
+    }
     text += regs.ax;
     length -= regs.ax;
   }
+  return true;
 }
 
 // The x87 state of the interrupted program: FNSAVE's 108-byte image.
@@ -134,21 +155,56 @@ StartupCode uint16_t ResidentRecordOffset() {
   return Near(ResidentRecord);
 }
 
-int ReadStandardInput(char* buffer, int capacity) {
+int OpenInputFile(const char* name) {
+  Registers regs = DosCall(0x3D00); // read only
+  regs.dx = Near(name);
+  return FileCall(regs);
+}
+
+int ReadInput(int handle, char* buffer, int capacity) {
   if (capacity <= 0) return 0;
   Registers regs = DosCall(0x3F00);
-  regs.bx = 0;
+  regs.bx = static_cast<uint16_t>(handle);
   regs.cx = static_cast<uint16_t>(capacity);
   regs.dx = Near(buffer);
+  return FileCall(regs);
+}
+
+void CloseInputFile(int handle) {
+  Registers regs = DosCall(0x3E00);
+  regs.bx = static_cast<uint16_t>(handle);
   RaiseInterrupt(DosInterrupt, regs);
-  return (regs.flags & CarryFlag) ? 0 : regs.ax;
+}
+
+const char* FileErrorText() {
+  // The DOS error codes a read-only open or a read gives.
+  switch (FileError) {
+  case DiskFull:
+    return "disk full";
+  case 0x02:
+    return "file not found";
+  case 0x03:
+    return "path not found";
+  case 0x04:
+    return "too many open files";
+  case 0x05:
+    return "access denied";
+  case 0x06:
+    return "invalid handle";
+  default:
+    return "refused by DOS";
+  }
 }
 
 void WriteStandardOutput(const char* text, int length) {
-  WriteHandle(1, text, length);
+  if (!WriteHandle(1, text, length)) OutputFailed = true;
 }
 void WriteStandardError(const char* text, int length) {
   WriteHandle(2, text, length);
+}
+
+bool StandardOutputFailed() {
+  return OutputFailed;
 }
 
 void FatalRunError(uint16_t code) {

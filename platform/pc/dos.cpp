@@ -1,10 +1,12 @@
 // dos.cpp - DOS on the simulated PC: INT 21h as the real one answers it for
 // vectors, the PSP, the memory chain (allocate, free, resize, the allocation
 // strategy and the upper memory link) and ending a program; standard input and
-// output are the host's own.
+// output and files are the host's own.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/pc/machine.h"
@@ -303,31 +305,61 @@ using namespace SimPc::Internal;
 
 namespace {
 
-void WriteAll(int fd, const char* text, int length) {
+int FileError = 0; // errno of the last failed open, read or write
+bool OutputFailed = false;
+
+// False when not all of it could be written.
+bool WriteAll(int fd, const char* text, int length) {
   while (length > 0) {
     ssize_t written = write(fd, text, static_cast<size_t>(length));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written <= 0) {
+      FileError = written < 0 ? errno : ENOSPC;
+      return false;
+    }
     text += written;
     length -= static_cast<int>(written);
   }
+  return true;
 }
 
 } // namespace
 
-int ReadStandardInput(char* buffer, int capacity) {
+int OpenInputFile(const char* name) {
   for (;;) {
-    ssize_t count = read(0, buffer, static_cast<size_t>(capacity));
-    if (count < 0 && errno == EINTR) continue;
-    return count < 0 ? 0 : static_cast<int>(count);
+    int handle = open(name, O_RDONLY);
+    if (handle < 0 && errno == EINTR) continue;
+    if (handle < 0) FileError = errno;
+    return handle;
   }
 }
 
+int ReadInput(int handle, char* buffer, int capacity) {
+  for (;;) {
+    ssize_t count = read(handle, buffer, static_cast<size_t>(capacity));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) FileError = errno;
+    return count < 0 ? -1 : static_cast<int>(count);
+  }
+}
+
+void CloseInputFile(int handle) {
+  close(handle);
+}
+
+const char* FileErrorText() {
+  return std::strerror(FileError);
+}
+
 void WriteStandardOutput(const char* text, int length) {
-  WriteAll(1, text, length);
+  if (!WriteAll(1, text, length)) OutputFailed = true;
 }
 void WriteStandardError(const char* text, int length) {
   WriteAll(2, text, length);
+}
+
+bool StandardOutputFailed() {
+  return OutputFailed;
 }
 
 const char* const LineEnd = "\n";

@@ -139,13 +139,53 @@ class ZevalTest(unittest.TestCase):
         self.assertGreater(len(host), len(self.LINES))
         self.assertEqual(dos, host)
 
-    def test_parameters_from_the_command_tail(self):
+    def test_mode_in_every_form_of_both_conventions(self):
         lines = ["sin(1)", "cos(100)"]
-        for mode in ("radians", "gradians"):
-            with self.subTest(mode=mode):
-                dos = run_stdin(program("ZEVAL"), lines, args=f"--mode {mode}", timeout=40)
+        for mode, form in (("radians", "--mode radians"), ("gradians", "--mode=gradians"),
+                           ("radians", "/M:RADIANS"), ("gradians", "/m:Gradians"),
+                           ("degrees", "/M:DEGREES")):
+            with self.subTest(form=form):
+                dos = run_stdin(program("ZEVAL"), lines, args=form, timeout=40)
                 host = run_host([os.environ["ZENTROX_EVAL"], "--mode", mode], lines)
                 self.assertEqual(dos, host)
+
+    def test_help_speaks_dos(self):
+        for switch in ("/?", "--help"):
+            with self.subTest(switch=switch):
+                lines, code = run_with_exit_code("ZEVAL", switch)
+                self.assertEqual(lines[0],
+                                 "ZEVAL evaluates lines as the Zentrox calculator does on ENTER.")
+                self.assertIn("ZEVAL [/M:mode] [file...] [< lines] [> rows]", lines)
+                self.assertLessEqual(max(len(line) for line in lines), 79)
+                self.assertEqual(code, 0)
+
+    def test_bad_switches_and_missing_files_are_named_on_the_screen(self):
+        # Standard error is the console: KEYREAD's first read snaps the screen.
+        cases = [("/X", 2, "ZEVAL: unknown switch '/X'"),
+                 ("/M:FURLONGS", 2, "ZEVAL: unknown mode 'FURLONGS'"),
+                 ("-q", 2, "ZEVAL: unknown option '-q'"),
+                 ("NOFILE.TXT", 1, "ZEVAL: NOFILE.TXT: file not found")]
+        commands = []
+        for number, (args, _, _) in enumerate(cases):
+            commands += [f"ZEVAL {args} < NUL > OUT{number}.TXT",
+                         *(f"IF ERRORLEVEL {n} ECHO {n}>> EL{number}.TXT" for n in (1, 2, 3))]
+        files = run_dos([program("ZEVAL"), program("KEYREAD")],
+                        ["@echo off", *commands, "KEYREAD /N=1"], keys=["snap", '"a'],
+                        timeout=40)
+        rows = [row.rstrip() for row in snapshots(files)[0].rows]
+        for number, (args, code, message) in enumerate(cases):
+            with self.subTest(args=args):
+                self.assertIn(message, rows)
+                self.assertEqual(read_lines(files, f"OUT{number}.TXT"), [])
+                levels = [int(v) for v in read_lines(files, f"EL{number}.TXT")]
+                self.assertEqual(max(levels, default=0), code)
+
+    def test_files_in_order_with_registers_going_on(self):
+        files = {"ONE.TXT": b"a=1+2\r\n", "TWO.TXT": b"\xef\xbb\xbfa*2\r\n# a comment\r\n"}
+        out = run_dos([program("ZEVAL")], ["ZEVAL ONE.TXT - TWO.TXT < ONE.TXT > OUT.TXT"],
+                      files=files, timeout=40)
+        self.assertEqual(read_lines(out, "OUT.TXT"), [" 3                     3.0000000000E+00"] * 2
+                         + [" 6                     6.0000000000E+00"])
 
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
@@ -156,6 +196,10 @@ class ZevalCorpusTest(unittest.TestCase):
     """ZEVAL.COM in DOSBox writes, row for row, what zentrox-eval writes on the host, for
     every input of the batch evaluator's corpus in each of the three angle modes."""
 
+    # Each mode in another form: standard input or a file operand, either convention.
+    FORMS = {"degrees": "--mode degrees < {}", "radians": "/M:RADIANS {}",
+             "gradians": "/m:gradians < {}"}
+
     def test_corpus_in_every_mode(self):
         cases = sorted(name[:-3] for name in os.listdir(CORPUS) if name.endswith(".in"))
         files = {}
@@ -164,18 +208,19 @@ class ZevalCorpusTest(unittest.TestCase):
             with open(os.path.join(CORPUS, case + ".in"), "rb") as f:
                 files[f"C{number:02}.IN"] = f.read()
             for mode in MODES:
-                commands.append(f"ZEVAL --mode {mode} < C{number:02}.IN > C{number:02}{mode[0]}.OUT")
+                arguments = self.FORMS[mode].format(f"C{number:02}.IN")
+                commands.append(f"ZEVAL {arguments} > C{number:02}{mode[0]}.OUT")
         out = run_dos([program("ZEVAL")], commands, files=files, timeout=120)
         compared = 0
         for number, case in enumerate(cases, 1):
-            with open(os.path.join(CORPUS, case + ".in"), "rb") as f:
-                text = f.read().decode("latin-1")
-            lines = text.replace("\r\n", "\n").split("\n")
-            if lines and lines[-1] == "":
-                lines.pop()
             for mode in MODES:
                 with self.subTest(case=case, mode=mode):
-                    host = run_host([os.environ["ZENTROX_EVAL"], "--mode", mode], lines)
+                    host = subprocess.run(
+                        [os.environ["ZENTROX_EVAL"], "--mode", mode,
+                         os.path.join(CORPUS, case + ".in")],
+                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60,
+                        check=False)
+                    host = host.stdout.decode("latin-1").splitlines()
                     dos = read_lines(out, f"C{number:02}{mode[0]}.OUT")
                     self.assertEqual(dos, host)
                     compared += len(host)
