@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/pc/simulated_pc.h"
+#include "tools/sim/cursor_style.h"
 #include "tools/sim/dos_prompt.h"
 #include "tools/sim/terminal_keys.h"
 #include "tools/sim/terminal_screen.h"
@@ -36,12 +37,16 @@ void EndCurses() {
   if (CursesActive) {
     CursesActive = false;
     endwin();
+    RestoreCursorStyle();
   }
 }
 
 // The terminal is put back before the signal does what it would have done.
 void OnFatalSignal(int number) {
-  if (CursesActive) endwin();
+  if (CursesActive) {
+    endwin();
+    RestoreCursorStyle();
+  }
   signal(number, SIG_DFL);
   raise(number);
 }
@@ -71,6 +76,7 @@ void StartCurses() {
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   InitialiseColours();
+  StartCursorStyles();
   CatchFatalSignals();
 }
 

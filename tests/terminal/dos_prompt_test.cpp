@@ -8,6 +8,7 @@
 
 #include "platform/pc/simulated_pc.h"
 #include "tools/sim/dos_prompt.h"
+#include "tools/sim/terminal_keys.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ PromptRun RunPrompt(const std::vector<Keys>& stages) {
   return run;
 }
 
-constexpr int FirstPromptRow = 4;
+constexpr int FirstPromptRow = 5;
 
 TEST(DosPromptTest, StartsWithTheWelcomeAndThePrompt) {
   PromptRun run = RunPrompt({Typed("exit\r")});
@@ -81,6 +82,7 @@ TEST(DosPromptTest, StartsWithTheWelcomeAndThePrompt) {
   const Moment& start = run.Moments.at(0);
   EXPECT_NE(start.Rows[0].find("ZENTROX"), std::string::npos);
   EXPECT_NE((start.Rows[0] + start.Rows[1]).find("Alt-C"), std::string::npos);
+  EXPECT_EQ(start.Rows[2], SimTerminal::LeaveText);
   EXPECT_EQ(start.Rows[FirstPromptRow - 1], "C:\\>");
   EXPECT_EQ(start.Cursor.Column, 5);
   EXPECT_EQ(start.Cursor.Row, FirstPromptRow);
@@ -111,8 +113,8 @@ TEST(DosPromptTest, CommandsWriteTheirLinesAndAFreshPrompt) {
        {"C:\\>help",
         "ZENTROX [parameters]  installs the memory resident calculator (Alt-C opens it)",
         "CLS                   clears the screen", "VER                   shows the DOS version",
-        "HELP                  lists these commands", "EXIT                  ends the simulated PC",
-        "", "C:\\>"}},
+        "HELP                  lists these commands",
+        "EXIT                  ends the simulated PC (so does Ctrl-C, at any time)", "", "C:\\>"}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(std::string("typed '") + c.Typed + "'");
@@ -210,6 +212,33 @@ TEST(DosPromptTest, AltCOpensTheCalculatorOverThePromptAndEscBringsThePromptBack
   int versionRow = installed.Cursor.Row + 2;
   EXPECT_EQ(later.Rows[versionRow - 1], SimTerminal::VersionText);
   EXPECT_EQ(AttributeRow(versionRow).substr(0, 2 * 5), "0707070707");
+}
+
+// The keys of terminal bytes as zentrox-sim types them, in a UTF-8 terminal.
+Keys FromTerminal(const std::string& bytes) {
+  Keys keys;
+  size_t at = 0;
+  auto next = [&] { return at < bytes.size() ? static_cast<uint8_t>(bytes[at++]) : -1; };
+  while (at < bytes.size()) {
+    SimTerminal::PcKeys pc = SimTerminal::PcKeysOf(next(), next, false);
+    keys.insert(keys.end(), pc.Keys, pc.Keys + pc.Count);
+  }
+  return keys;
+}
+
+TEST(DosPromptTest, ACharacterThatIsNotAsciiIsTypedAsInDosAndGivesError16) {
+  PromptRun run = RunPrompt({Typed("zentrox ns\r"),
+                             {kbAltC},
+                             FromTerminal("2\xC2\xB2+\xC3\xA9\r"),
+                             {kbEsc},
+                             Typed("exit\r")});
+  ASSERT_TRUE(run.Ended);
+  const Moment& open = run.Moments.at(3);
+  // The line as typed, in code page 437 (FDh the superscript two, 82h e acute),
+  // then the error a DOS keyboard's line gets.
+  EXPECT_NE(open.Text.find("> 2\xFD+\x82"), std::string::npos) << open.Text;
+  EXPECT_NE(open.Text.find("ERROR #16"), std::string::npos) << open.Text;
+  EXPECT_NE(open.Text.find("UNKNOWN CHARACTER OR WORD"), std::string::npos) << open.Text;
 }
 
 TEST(DosPromptTest, AltCBeforeZentroxIsJustAKeyThePromptIgnores) {

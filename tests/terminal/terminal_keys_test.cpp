@@ -76,7 +76,19 @@ TEST(TerminalKeysTest, TerminalKeysBecomePcKeys) {
       {"escape then enter", {27, '\r'}, false, {kbEsc, kbEnter}},
       {"escape escape", {27, 27}, false, {kbEsc, kbEsc}},
       {"meta c", {0x80 | 'c'}, true, {kbAltC}},
-      {"meta bytes are text in UTF-8", {0x80 | 'c'}, false, {}},
+      // In UTF-8 the top bit starts a character; one code page 437 has is typed as
+      // its byte with scan code 0, as a DOS keyboard gives it.
+      {"meta bytes are text in UTF-8", {0x80 | 'c', 0x81, 0x82}, false, {}},
+      {"e acute", {0xC3, 0xA9}, false, {0x0082}},
+      {"superscript two", {0xC2, 0xB2}, false, {0x00FD}},
+      {"pound sign", {0xC2, 0xA3}, false, {0x009C}},
+      {"no-break space", {0xC2, 0xA0}, false, {0x00FF}},
+      {"pi", {0xCF, 0x80}, false, {0x00E3}},
+      {"box drawing, three bytes", {0xE2, 0x94, 0x80}, false, {0x00C4}},
+      {"euro sign: not in code page 437", {0xE2, 0x82, 0xAC}, false, {}},
+      {"four bytes, not in code page 437", {0xF0, 0x9F, 0x98, 0x80}, false, {}},
+      {"a glyph of a control character", {0xE2, 0x98, 0xBA}, false, {}},
+      {"a broken character: the byte after it is a key", {0xC3, 'a'}, false, {0x1E61}},
       {"resize", {KEY_RESIZE}, false, {}},
       {"mouse", {KEY_MOUSE}, false, {}},
   };
@@ -84,8 +96,9 @@ TEST(TerminalKeysTest, TerminalKeysBecomePcKeys) {
     SCOPED_TRACE(c.Name);
     int asked = 0;
     EXPECT_EQ(Translate(c, asked), c.Pc);
-    // Only an ESC waits for a following key.
-    EXPECT_EQ(asked, c.Terminal[0] == 27 ? 1 : 0);
+    // An ESC waits for one following key; a UTF-8 character takes the bytes it
+    // needs, and no key asks for more.
+    EXPECT_EQ(asked, c.Terminal[0] == 27 ? 1 : static_cast<int>(c.Terminal.size()) - 1);
   }
 }
 

@@ -1,11 +1,12 @@
-// terminal_screen_test.cpp - code page 437 as the terminal shows it, and the
-// PC's colour attributes in curses colours.
+// terminal_screen_test.cpp - code page 437 as the terminal shows it, the PC's
+// colour attributes in curses colours, and its cursor shape as a terminal style.
 #include <curses.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "popup/code_page_437.h"
+#include "tools/sim/cursor_style.h"
 #include "tools/sim/terminal_screen.h"
 
 namespace {
@@ -65,6 +66,39 @@ TEST(TerminalScreenTest, AttributesGiveThePcColours) {
     EXPECT_EQ(look.Bright, c.Look.Bright);
     EXPECT_EQ(look.Blink, c.Look.Blink);
   }
+}
+
+} // namespace
+
+namespace {
+
+using SimTerminal::CursorLook;
+
+// The BIOS shapes the calculator and DOS set, on colour and monochrome cards,
+// and the terminal cursor style (DECSCUSR) each becomes.
+TEST(TerminalScreenTest, TheBiosCursorShapeGivesTheTerminalCursorStyle) {
+  struct {
+    uint16_t Shape;
+    CursorLook Look;
+    int Style;
+  } const cases[] = {
+      {0x0607, CursorLook::Underline, 4}, // the calculator's overwrite mode, DOS's own
+      {0x0007, CursorLook::Block, 2},     // insert mode
+      {0x2020, CursorLook::Hidden, 0},
+      {0x2607, CursorLook::Hidden, 0},    // bit 5 of the start line alone hides it
+      {0x0B0C, CursorLook::Underline, 4}, // monochrome underline
+      {0x000C, CursorLook::Block, 2},     // monochrome block
+      {0x0307, CursorLook::Block, 2},     // from the upper half of the cell
+      {0x0407, CursorLook::Underline, 4}, // from its middle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    EXPECT_EQ(SimTerminal::CursorLookOf(c.Shape), c.Look);
+    EXPECT_EQ(SimTerminal::CursorStyleNumber(c.Look), c.Style);
+  }
+  EXPECT_STREQ(SimTerminal::CursorLookText(CursorLook::Block), "Cursor: block (insert mode)");
+  EXPECT_STREQ(SimTerminal::CursorLookText(CursorLook::Underline),
+               "Cursor: underline (overwrite mode)");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # zentrox_sim_tmux_test.sh - zentrox-sim in a real terminal (a detached tmux
 # window): install the calculator at the prompt, open it with Alt-C, evaluate
-# 2+3, close it with ESC; a terminal too small, then made larger; the terminal
-# put back after EXIT, Ctrl-C and SIGTERM.
+# 2+3, type a character that is not ASCII, toggle insert mode and see the
+# terminal's cursor style follow, close it with ESC; a terminal without cursor
+# styles, where the status row names the mode; a terminal too small, then made
+# larger; the terminal put back after EXIT, Ctrl-C and SIGTERM.
 #   usage: zentrox_sim_tmux_test.sh path/to/zentrox-sim
 # Exit code 77 (skipped) when tmux is missing.
 set -u
@@ -49,22 +51,29 @@ wait_until() {
 
 shows() { screen | grep -qF -- "$1"; }
 hides() { ! screen | grep -qF -- "$1"; }
-# The last row with text is the prompt, waiting for a command.
-at_prompt() { [ "$(screen | grep -v '^ *$' | tail -n 1)" = 'C:\>' ]; }
+# The last row with text on the PC's screen is the prompt, waiting for a command.
+at_prompt() { [ "$(screen | head -n 25 | grep -v '^ *$' | tail -n 1)" = 'C:\>' ]; }
 
 # zentrox-sim runs under a shell that writes its exit status to a file: the
 # status as tmux reports it on a dead pane comes late or not at all.
 work=$(mktemp -d)
 status_file() { echo "$work/status-$runs"; }
-start() {  # start COLUMNS ROWS
+# Everything zentrox-sim writes to the terminal, escape sequences included.
+output_file() { echo "$work/output-$runs"; }
+start() {  # start COLUMNS ROWS [TERM inside the pane]
   cleanup
   runs=$((runs + 1))
   tmx new-session -d -s sim -x "$1" -y "$2" \
-    bash -c 'trap : INT TERM; "$0"; echo $? >"$1.new"; mv "$1.new" "$1"' "$sim" "$(status_file)" ||
+    bash -c 'trap : INT TERM; sleep 0.2; TERM=$2 "$0"; echo $? >"$1.new"; mv "$1.new" "$1"' \
+    "$sim" "$(status_file)" "${3:-tmux-256color}" ||
     { fail "tmux did not start"; return 1; }
   tmx set-option -t sim remain-on-exit on >/dev/null
   tmx set-option -t sim window-size manual >/dev/null
+  tmx pipe-pane -t sim -o "cat >>'$(output_file)'"
 }
+# The last cursor style (DECSCUSR) written: 2 block, 4 underline.
+last_style() { grep -ao $'\e\[[0-9] q' "$(output_file)" 2>/dev/null | tail -n 1 | tr -dc '0-9'; }
+style_is() { [ "$(last_style)" = "$1" ]; }
 ended() { [ -f "$(status_file)" ]; }
 exit_status() { cat "$(status_file)"; }
 # zentrox-sim itself, the child of the shell tmux started.
@@ -89,6 +98,18 @@ if wait_until "the result of 2+3" shows '5.0000000000E+00'; then
     fail "the result row does not show 5 and 5.0000000000E+00 inside the frame"
 fi
 
+# The overwrite mode's underline, then INSERT's block, as terminal cursor styles.
+wait_until "the underline cursor style in overwrite mode" style_is 4
+tmx send-keys -t sim IC
+wait_until "the block cursor style after INSERT" style_is 2
+tmx send-keys -t sim IC
+wait_until "the underline cursor style after INSERT again" style_is 4
+# Typed in UTF-8, shown in code page 437, refused as in DOS.
+tmx send-keys -t sim -l '2²'
+tmx send-keys -t sim Enter
+wait_until "error 16 for a superscript two" shows 'ERROR #16' &&
+  { screen | grep -qF '> 2²' || fail "the line does not show 2²"; }
+
 tmx send-keys -t sim Escape
 wait_until "the frame gone after ESC" hides 'ZENTROX Memory resident calculator' &&
   wait_until "the prompt after ESC" at_prompt
@@ -103,7 +124,27 @@ tmx send-keys -t sim exit Enter
 if wait_until "zentrox-sim ending after EXIT" ended; then
   [ "$(exit_status)" = 0 ] || fail "EXIT did not end with exit code 0 (status $(exit_status))"
   [ "$(pane '#{alternate_on}')" = 0 ] || fail "the terminal was not put back after EXIT"
+  # The terminal's own style back (terminfo's Se), after the underline of the prompt.
+  [ "$(last_style)" = "$(tput -T tmux-256color Se | tr -dc '0-9')" ] ||
+    fail "the cursor style was not put back after EXIT"
 fi
+
+# ---- a terminal without cursor styles: the row below the PC's screen says ----
+start 100 30 screen
+wait_until "the prompt (no cursor styles)" at_prompt &&
+  wait_until "the status row at the prompt" shows 'Cursor: underline (overwrite mode)'
+tmx send-keys -t sim ZENTROX Enter
+wait_until "the prompt after ZENTROX (no cursor styles)" at_prompt
+tmx send-keys -t sim M-c
+wait_until "the calculator (no cursor styles)" shows ' ZENTROX Memory resident calculator V2.4 '
+tmx send-keys -t sim IC
+wait_until "the status row in insert mode" shows 'Cursor: block (insert mode)'
+[ -z "$(last_style)" ] || fail "a cursor style was written to a terminal without them"
+tmx send-keys -t sim Escape
+wait_until "the frame gone after ESC (no cursor styles)" hides 'ZENTROX Memory resident calculator' &&
+  wait_until "the status row after ESC" shows 'Cursor: underline (overwrite mode)'
+tmx send-keys -t sim exit Enter
+wait_until "zentrox-sim ending (no cursor styles)" ended
 
 # ---- a terminal too small, then large enough ----
 start 60 20

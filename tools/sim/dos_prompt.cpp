@@ -22,7 +22,8 @@ constexpr char EscapeCharacter = 0x1B;
 
 const char* const WelcomeLines[] = {
     "Zentrox simulated PC. Type ZENTROX and press Enter to install the calculator,",
-    "then press Alt-C to open it. HELP lists the commands, EXIT ends the simulation.",
+    "then press Alt-C to open it. HELP lists the commands.",
+    LeaveText,
 };
 
 const char* const HelpLines[] = {
@@ -30,7 +31,7 @@ const char* const HelpLines[] = {
     "CLS                   clears the screen",
     "VER                   shows the DOS version",
     "HELP                  lists these commands",
-    "EXIT                  ends the simulated PC",
+    "EXIT                  ends the simulated PC (so does Ctrl-C, at any time)",
 };
 
 // The PC's usual text colours, whatever the last program left.

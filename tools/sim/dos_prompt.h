@@ -11,5 +11,6 @@ int DosPromptMain();
 constexpr char PromptText[] = "C:\\>";
 constexpr char VersionText[] = "Zentrox simulated PC, DOS version 6.22";
 constexpr char BadCommandText[] = "Bad command or file name";
+constexpr char LeaveText[] = "To leave, type EXIT at this prompt, or press Ctrl-C at any time.";
 
 } // namespace SimTerminal

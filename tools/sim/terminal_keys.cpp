@@ -5,6 +5,7 @@
 #include <curses.h>
 
 #include "platform/pc/simulated_pc.h"
+#include "tools/sim/terminal_screen.h"
 
 namespace SimTerminal {
 
@@ -85,6 +86,37 @@ void Add(PcKeys& keys, uint16_t key) {
   if (key != 0) keys.Keys[keys.Count++] = key;
 }
 
+bool IsUtf8Lead(int key) {
+  return key >= 0xC2 && key <= 0xF4;
+}
+bool IsUtf8Continuation(int key) {
+  return key >= 0x80 && key <= 0xBF;
+}
+
+// The code page 437 byte (80h to FFh) that shows the character, or 0: a DOS
+// keyboard gives such a character with scan code 0, as Alt and the keypad do.
+uint16_t Cp437KeyOf(char32_t character) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte)
+    if (UnicodeOf(static_cast<uint8_t>(byte)) == character) return static_cast<uint16_t>(byte);
+  return 0;
+}
+
+// The rest of a UTF-8 character whose lead byte was `lead`, from nextKey. A
+// byte that cannot continue it ends it, and is a key of its own.
+void AddUtf8Character(PcKeys& keys, int lead, const std::function<int()>& nextKey) {
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t character = static_cast<char32_t>(lead & (0x3F >> more));
+  for (int i = 0; i < more; ++i) {
+    int next = nextKey();
+    if (!IsUtf8Continuation(next)) {
+      if (next >= 0) Add(keys, PlainKeyOf(next));
+      return;
+    }
+    character = (character << 6) | static_cast<char32_t>(next & 0x3F);
+  }
+  Add(keys, Cp437KeyOf(character));
+}
+
 } // namespace
 
 PcKeys PcKeysOf(int key, const std::function<int()>& nextKey, bool eightBitMeta) {
@@ -103,6 +135,10 @@ PcKeys PcKeysOf(int key, const std::function<int()>& nextKey, bool eightBitMeta)
   }
   if (eightBitMeta && key >= 0x80 && key <= 0xFF) {
     Add(keys, AltKeyOf(key & 0x7F));
+    return keys;
+  }
+  if (!eightBitMeta && IsUtf8Lead(key)) {
+    AddUtf8Character(keys, key, nextKey);
     return keys;
   }
   Add(keys, PlainKeyOf(key));

@@ -18,7 +18,10 @@ struct PcKeys {
 constexpr int EscapeWaitMilliseconds = 50;
 
 // key is what curses' getch gave. After an ESC (27), nextKey is asked for the
-// key that follows within the escape wait, and returns -1 when none comes.
+// key that follows within the escape wait, and returns -1 when none comes; after
+// the lead byte of a UTF-8 character, for the bytes that complete it. A
+// character that is not ASCII is typed as its code page 437 byte with scan code
+// 0, as on a DOS keyboard; one that code page 437 lacks gives no key.
 // eightBitMeta: the terminal sends Alt as the top bit of the character (only
 // sound when its character set is not UTF-8, whose lead bytes look the same).
 PcKeys PcKeysOf(int key, const std::function<int()>& nextKey, bool eightBitMeta);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc/simulated_pc.h"
+#include "tools/sim/cursor_style.h"
 
 namespace SimTerminal {
 
@@ -54,7 +55,6 @@ constexpr short CursesColourOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  C
                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr uint8_t BlinkBit = 0x80;
-constexpr uint16_t HiddenShapeBit = 0x2000; // bit 5 of the start line
 
 bool Utf8Terminal = false;
 bool Colours = false;
@@ -195,17 +195,20 @@ void DrawScreen() {
     clrtoeol();
   }
   SimPc::ScreenPosition cursor = SimPc::CursorPosition();
-  uint16_t shape = SimPc::CursorShapeWord();
+  CursorLook look = CursorLookOf(SimPc::CursorShapeWord());
+  // Where the terminal cannot take the shape, the row below the PC's screen
+  // says what it is.
+  if (!CursorStylesAvailable() && LINES > PcRows) mvaddstr(PcRows, 0, CursorLookText(look));
   bool onScreen =
       cursor.Column >= 1 && cursor.Column <= PcColumns && cursor.Row >= 1 && cursor.Row <= PcRows;
-  if ((shape & HiddenShapeBit) != 0 || !onScreen) {
+  if (look == CursorLook::Hidden || !onScreen) {
     curs_set(0);
   } else {
-    // A start line in the upper half of the cell is a block cursor.
-    curs_set((shape >> 8) < 4 ? 2 : 1);
+    curs_set(look == CursorLook::Block && !CursorStylesAvailable() ? 2 : 1);
     move(cursor.Row - 1, cursor.Column - 1);
   }
   refresh();
+  ShowCursorLook(look);
 }
 
 } // namespace SimTerminal
