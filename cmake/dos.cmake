@@ -2,7 +2,7 @@
 # from the same portable sources as the host build.
 #
 #   add_dos_program(NAME ZEVAL SOURCES a.cpp b.cpp [DEFINES X=1 ...] [SHIPPED] [LTO]
-#                   [HOOK_STACK])
+#                   [HOOK_STACK] [ASMPASS])
 #
 # links the sources with the DOS platform (platform/dos) into ZEVAL.COM and
 # prints the sizes of its parts after each link. SHIPPED: a program a user gets,
@@ -12,7 +12,9 @@
 # carry both forms, so that other programs link them as usual). HOOK_STACK: the
 # program runs the keyboard hook; its worst-case stack depth (dos_stack.py, from
 # the call graphs of -fcallgraph-info) is printed, and the link fails unless it
-# fits the hook's stack with ZENTROX_HOOK_STACK_RESERVE bytes to spare.
+# fits the hook's stack with ZENTROX_HOOK_STACK_RESERVE bytes to spare. ASMPASS
+# (with LTO): the link's assembly goes through tools/asmpass before it is
+# assembled and linked, and the result is checked (tools/asmpass/README.md).
 
 find_program(ZENTROX_DOS_CXX NAMES g++)
 find_program(ZENTROX_DOS_LD NAMES ld.bfd ld)
@@ -46,6 +48,8 @@ foreach(flag ${ZENTROX_DOS_LD_FLAGS})
   list(APPEND ZENTROX_DOS_LTO_LINK_FLAGS -Wl,${flag})
 endforeach()
 set(ZENTROX_DOS_ASM_FLAGS -m16 -march=i386 -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
+# ASMPASS of add_dos_program: the LTO's assembly shortened (tools/asmpass).
+include(${CMAKE_SOURCE_DIR}/tools/asmpass/asmpass.cmake)
 file(GLOB ZENTROX_DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.S ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp)
 # The DOS services are written once over RaiseInterrupt for both builds.
@@ -79,15 +83,19 @@ endfunction()
 # and waits for dos_objects, and no generator repeats an object's rule in the
 # target of each program that links it.
 function(add_dos_program)
-  cmake_parse_arguments(P "SHIPPED;LTO;HOOK_STACK" "NAME" "SOURCES;DEFINES" ${ARGN})
+  cmake_parse_arguments(P "SHIPPED;LTO;HOOK_STACK;ASMPASS" "NAME" "SOURCES;DEFINES" ${ARGN})
   get_property(written GLOBAL PROPERTY ZENTROX_DOS_OBJECT_RULES_WRITTEN)
   if(written)
     message(FATAL_ERROR "add_dos_program(${P_NAME}): after the object rules were written")
   endif()
   set(objects)
+  set(asm_objects)
   foreach(source ${ZENTROX_DOS_PLATFORM_SOURCES} ${P_SOURCES})
     zentrox_dos_object(${source} "${P_DEFINES}" object)
     list(APPEND objects ${object})
+    if(source MATCHES "\\.S$")
+      list(APPEND asm_objects ${object})
+    endif()
   endforeach()
   set(elf ${ZENTROX_DOS_DIR}/obj/${P_NAME}.elf)
   set(folder ${ZENTROX_DOS_TEST_DIR})
@@ -96,7 +104,9 @@ function(add_dos_program)
   endif()
   set(com ${folder}/${P_NAME}.COM)
   set(map ${ZENTROX_DOS_DIR}/obj/${P_NAME}.map)
-  if(P_LTO)
+  if(P_LTO AND P_ASMPASS)
+    zentrox_asmpass_link(${P_NAME} ${elf} ${map} "${objects}" "${asm_objects}" link graphs)
+  elseif(P_LTO)
     set(link ${ZENTROX_DOS_CXX} ${ZENTROX_DOS_LTO_LINK_FLAGS} -fcallgraph-info=su
         -dumpdir ${ZENTROX_DOS_DIR}/obj/${P_NAME}. -Wl,-Map,${map} -o ${elf} ${objects})
     set(graphs ${ZENTROX_DOS_DIR}/obj/${P_NAME}.ltrans0.ltrans.ci)
@@ -122,7 +132,7 @@ function(add_dos_program)
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
     ${stack_check}
     DEPENDS ${objects} ${ZENTROX_DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
-            ${CMAKE_SOURCE_DIR}/cmake/dos_stack.py
+            ${CMAKE_SOURCE_DIR}/cmake/dos_stack.py ${ZENTROX_ASMPASS_DEPENDS}
     COMMENT "DOS: linking ${P_NAME}.COM"
     VERBATIM)
   add_custom_target(dos_${P_NAME} ALL DEPENDS ${com})
@@ -144,6 +154,6 @@ add_dos_program(NAME ZENTROX SOURCES
   ${ZENTROX_RESIDENT_SOURCES} ${ZENTROX_POPUP_SOURCES} ${ZENTROX_ENGINE_SOURCES}
   ${CMAKE_SOURCE_DIR}/platform/console.cpp
   ${CMAKE_SOURCE_DIR}/platform/parameters.cpp
-  SHIPPED LTO HOOK_STACK)
+  SHIPPED LTO HOOK_STACK ASMPASS)
 
 include(${CMAKE_SOURCE_DIR}/tests/dos/programs.cmake)

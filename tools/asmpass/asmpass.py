@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""asmpass.py - shortens gcc's -m16 assembly (.code16gcc) of ZENTROX.COM.
+
+    asmpass.py IN.s OUT.s [--nm NM --keep-referenced-by OBJECT ...]
+
+OBJECT: an object linked with the program that calls into it (the assembly
+of interrupts.S, crt0.S); the functions it refers to keep their convention.
+
+gcc -m16 writes 32-bit code that runs in a 16-bit segment: every memory operand
+on a 32-bit register takes an address-size prefix (and a 32-bit displacement
+where there is a symbol), every call pushes a 32-bit return address. Two
+rewrites, each one instruction for one instruction (see README.md for why they
+keep the program's behaviour, and check.py for the proof at each build):
+
+1. Memory operands on EBX, ESI, EDI, EBP (alone, or EBX/EBP with ESI/EDI, scale
+   1) become the same operand on BX, SI, DI, BP: the 16-bit address is the
+   32-bit one modulo 10000h, and every access of the program lies below
+   10000h. A LEA keeps its 32-bit result only when it is an address in the
+   frame: LEAs on EBP in a function that keeps EBP as its frame pointer.
+2. Calls of a function that reads no argument from the stack, whose address is
+   never taken and that no assembly outside calls, become 16-bit near calls,
+   and every return of that function a 16-bit return. Functions joined by a
+   tail jump change together or not at all.
+
+Lines between #APP and #NO_APP (inline assembly) are left as they are. Prints
+what it changed."""
+
+import re
+import subprocess
+import sys
+
+SYMBOL = r"[A-Za-z_.][A-Za-z0-9_.$]*"
+# An AT&T memory operand: [segment:]displacement(base[,index[,scale]])
+MEMORY = re.compile(r"(?P<seg>%[cdefgs]s:)?(?P<disp>[^\s(),%]*)\((?P<base>%e[a-z]{2})?"
+                    r"(?:,(?P<index>%e[a-z]{2})(?:,(?P<scale>\d))?)?\)")
+SHORT = {"%ebx": "%bx", "%esi": "%si", "%edi": "%di", "%ebp": "%bp"}
+# 16-bit addressing: bx, si, di, bp alone, or bx/bp with si/di.
+PAIRS = {("%ebx", "%esi"), ("%ebx", "%edi"), ("%ebp", "%esi"), ("%ebp", "%edi")}
+JUMP = re.compile(r"^\s+(j[a-z]+|call)\s+(" + SYMBOL + r")\s*$")
+
+
+def sixteen_bit_operand(m):
+    """The 16-bit form of a memory operand, or None when there is none with the
+    same default segment."""
+    base, index, scale = m.group("base"), m.group("index"), m.group("scale")
+    if scale not in (None, "1"):
+        return None
+    if base and not index:
+        if base not in SHORT:
+            return None
+        regs = SHORT[base]
+    elif base and index:
+        pair = (base, index) if (base, index) in PAIRS else (index, base)
+        if pair not in PAIRS:
+            return None
+        # 32-bit: the base's segment (SS for EBP); 16-bit: SS whenever BP is in.
+        if index == "%ebp" and not m.group("seg"):
+            return None
+        regs = SHORT[pair[0]] + "," + SHORT[pair[1]]
+    else:
+        return None
+    return f"{m.group('seg') or ''}{m.group('disp')}({regs})"
+
+
+class Function:
+    def __init__(self, name, start):
+        self.name, self.start, self.end = name, start, None
+        self.frame = False  # keeps EBP as its frame pointer
+        self.stack_arguments = False  # may read above its return address
+        self.jumps = set()  # functions it ends in by a tail jump
+
+
+def split_functions(lines):
+    """The functions of the file by their lines: from the label to .size."""
+    functions, current, types = {}, None, set()
+    for i, line in enumerate(lines):
+        m = re.match(r"^\s+\.type\s+(" + SYMBOL + r"),\s*@function", line)
+        if m:
+            types.add(m.group(1))
+            continue
+        m = re.match(r"^(" + SYMBOL + r"):\s*$", line)
+        if m and m.group(1) in types:
+            current = Function(m.group(1), i)
+            functions[current.name] = current
+            continue
+        m = re.match(r"^\s+\.size\s+(" + SYMBOL + r"),", line)
+        if m and current and m.group(1) == current.name:
+            current.end = i
+            current = None
+    return {name: f for name, f in functions.items() if f.end is not None}
+
+
+def body(lines, f):
+    """(line number, instruction text, inside inline assembly) of f's lines."""
+    inline = False
+    for i in range(f.start + 1, f.end):
+        text = lines[i].split("#", 1)[0] if not lines[i].lstrip().startswith("#") else ""
+        if lines[i].strip() == "#APP":
+            inline = True
+        elif lines[i].strip() == "#NO_APP":
+            inline = False
+        elif text.strip():
+            yield i, text.strip(), inline
+
+
+ALLOWED_EBP = re.compile(r"^(pushl\s+%ebp|popl\s+%ebp|movl\s+%esp,\s*%ebp|movl\s+%ebp,\s*%esp|"
+                         r"movl\s+%ebp,\s*-\d+\(%ebp\)|leave)$")
+
+
+def reads_stack_arguments(lines, f):
+    """Whether f may read anything above its return address: with EBP as frame
+    pointer (gcc then reaches every argument through EBP) a use of EBP other
+    than a memory operand below the return address; without, any use of ESP."""
+    code = [t for _, t, _ in body(lines, f)]
+    f.frame = (len(code) >= 2 and re.fullmatch(r"pushl\s+%ebp", code[0]) is not None
+               and re.fullmatch(r"movl\s+%esp,\s*%ebp", code[1]) is not None)
+    for text in code:
+        if re.match(r"^(ret\s|retl|lret|iret)", text):
+            return True  # pops arguments, or not a near return: left alone
+        if not f.frame:
+            if "%esp" in text or "%sp" in text:
+                return True
+            continue
+        if "%ebp" not in text and "%bp" not in text:
+            continue
+        if ALLOWED_EBP.match(text):
+            continue
+        for m in MEMORY.finditer(text):
+            if "%ebp" in (m.group("base"), m.group("index")):
+                if m.group("index") or not re.fullmatch(r"-?\d*", m.group("disp")):
+                    return True
+                if int(m.group("disp") or "0") >= 4:
+                    return True
+        rest = MEMORY.sub("", text)
+        if "%ebp" in rest or "%bp" in rest:
+            return True
+    return False
+
+
+def near_functions(lines, functions, keep):
+    """The functions whose calls and returns may become 16-bit."""
+    aliases = {}
+    for line in lines:
+        m = re.match(r"^\s+\.set\s+(" + SYMBOL + r"),\s*(" + SYMBOL + r")\s*$", line)
+        if m:
+            aliases[m.group(1)] = m.group(2)
+
+    def real(name):
+        while name in aliases:
+            name = aliases[name]
+        return name
+
+    candidate = {name: name not in keep for name in functions}
+    owner = {}
+    for f in functions.values():
+        for i in range(f.start, f.end + 1):
+            owner[i] = f
+    for f in functions.values():
+        if reads_stack_arguments(lines, f):
+            candidate[f.name] = False
+    # Any mention of a function other than as the target of a direct call or a
+    # jump takes its address (or is not understood): it keeps the 32-bit call.
+    token = re.compile(SYMBOL)
+    for i, line in enumerate(lines):
+        stripped = line.strip()
+        if re.match(r"^\.(type|size|globl|section|set|local|hidden)\b", stripped) or re.match(
+                r"^" + SYMBOL + r":", stripped):
+            continue
+        jump = JUMP.match(line)
+        for t in token.findall(line.split("#", 1)[0]):
+            name = real(t)
+            if name not in functions:
+                continue
+            if jump and real(jump.group(2)) == name:
+                if jump.group(1) != "call" and i in owner:
+                    owner[i].jumps.add(name)
+                continue
+            candidate[name] = False
+    for name, target in aliases.items():
+        if real(target) in functions and name in keep:
+            candidate[real(target)] = False
+    # A tail jump returns for the function that jumped: both change or neither.
+    changed = True
+    while changed:
+        changed = False
+        for f in functions.values():
+            for g in f.jumps:
+                if candidate[f.name] != candidate[g]:
+                    candidate[f.name] = candidate[g] = False
+                    changed = True
+    return {name for name, near in candidate.items() if near}, real
+
+
+def rewrite(text, keep=()):
+    """The rewritten assembly and a count of each kind of change."""
+    lines = text.split("\n")
+    functions = split_functions(lines)
+    near, real = near_functions(lines, functions, set(keep))
+    counts = {"operands": 0, "frame LEAs": 0, "near calls": 0, "near returns": 0,
+              "near functions": len(near), "functions": len(functions)}
+    for f in functions.values():
+        for i, text, inline in body(lines, f):
+            if inline:
+                continue
+            line = lines[i]
+            m = JUMP.match(line)
+            if m and m.group(1) == "call" and real(m.group(2)) in near:
+                lines[i] = line.replace("call", "callw", 1)
+                counts["near calls"] += 1
+                continue
+            if re.match(r"^ret$", text) and f.name in near:
+                lines[i] = line.replace("ret", "retw", 1)
+                counts["near returns"] += 1
+                continue
+            mnemonic = text.split()[0]
+            if mnemonic.startswith("lea"):
+                m = MEMORY.search(line)
+                if (f.frame and m and m.group("base") == "%ebp" and not m.group("index")
+                        and not m.group("seg") and re.fullmatch(r"-?\d*", m.group("disp"))):
+                    lines[i] = line[:m.start()] + sixteen_bit_operand(m) + line[m.end():]
+                    counts["frame LEAs"] += 1
+                continue
+            if mnemonic.startswith(("call", "jmp")) and "*" in text:
+                continue  # an indirect call or jump: its operand is an address, left alone
+
+            def short(m):
+                new = sixteen_bit_operand(m)
+                if new is None:
+                    return m.group(0)
+                counts["operands"] += 1
+                return new
+            lines[i] = MEMORY.sub(short, line)
+    return "\n".join(lines), counts
+
+
+def referenced_symbols(nm, objects):
+    out = subprocess.run([nm, "-u", *objects], capture_output=True, text=True, check=True).stdout
+    return {line.split()[-1] for line in out.splitlines() if line.strip() and ":" not in line}
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    keep = set()
+    if "--keep-referenced-by" in argv:
+        nm = argv[argv.index("--nm") + 1]
+        keep = referenced_symbols(nm, argv[argv.index("--keep-referenced-by") + 1:])
+    out, counts = rewrite(open(argv[1]).read(), keep)
+    open(argv[2], "w").write(out)
+    print("-- asmpass: " + ", ".join(f"{v} {k}" for k, v in counts.items()))
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""asmpass_test.py - the post-pass on small inputs: what it rewrites and what it
+must leave alone, and the check on a small program, passing on the pass's own
+output and failing on a wrong rewrite."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import asmpass  # noqa: E402
+
+
+def function(name, *body, frame=True):
+    prologue = ["\tpushl\t%ebp", "\tmovl\t%esp, %ebp"] if frame else []
+    epilogue = ["\tpopl\t%ebp"] if frame else []
+    return "\n".join([f"\t.section\t.text.{name},\"ax\",@progbits", f"\t.type\t{name}, @function",
+                      f"{name}:", *prologue, *["\t" + line for line in body], *epilogue, "\tret",
+                      f"\t.size\t{name}, .-{name}"])
+
+
+def program(*functions):
+    return "\t.code16gcc\n" + "\n".join(functions) + "\n"
+
+
+def lines_of(text, name):
+    """The instruction lines of one function in rewritten text."""
+    lines = text.split("\n")
+    start = lines.index(f"{name}:")
+    end = next(i for i in range(start, len(lines)) if lines[i].startswith("\t.size"))
+    return [line.strip().replace("\t", " ") for line in lines[start + 1:end]]
+
+
+class Operands(unittest.TestCase):
+    def rewritten(self, instruction, frame=True):
+        out, _ = asmpass.rewrite(program(function("f", instruction, frame=frame)))
+        return lines_of(out, "f")[2 if frame else 0]
+
+    def test_operands_on_registers_with_16_bit_forms(self):
+        cases = [
+            ("movw\t%dx, (%ebx)", "movw %dx, (%bx)"),
+            ("movl\t-12(%ebp), %eax", "movl -12(%bp), %eax"),
+            ("movb\t$32, Line+1(%esi)", "movb $32, Line+1(%si)"),
+            ("addl\t(%ebx,%esi), %eax", "addl (%bx,%si), %eax"),
+            ("movb\t(%edi,%ebx), %al", "movb (%bx,%di), %al"),
+            ("movw\t4(%ebp,%edi), %ax", "movw 4(%bp,%di), %ax"),
+            ("movw\t%fs:(%esi), %ax", "movw %fs:(%si), %ax"),
+        ]
+        for before, after in cases:
+            with self.subTest(before):
+                self.assertEqual(self.rewritten(before), after)
+
+    def test_operands_without_the_same_16_bit_address_are_left(self):
+        for instruction in [
+            "movl\t(%eax), %edx",          # no 16-bit addressing on EAX, ECX, EDX
+            "movw\t(%ebx,%esi,2), %ax",    # scaled
+            "movl\t4(%esp), %eax",         # nor on ESP
+            "movl\t(%esi,%edi), %eax",     # two index registers
+            "movl\t(%esi,%ebp), %eax",     # DS in 32 bits, SS in 16
+            "call\t*(%ebx)",               # an indirect call's operand
+        ]:
+            with self.subTest(instruction):
+                self.assertEqual(self.rewritten(instruction, frame=False),
+                                 instruction.replace("\t", " "))
+
+    def test_leas_only_on_the_frame_pointer(self):
+        self.assertEqual(self.rewritten("leal\t-20(%ebp), %edi"), "leal -20(%bp), %edi")
+        # Arithmetic done by LEA keeps its 32-bit result.
+        self.assertEqual(self.rewritten("leal\t2(%ebx), %eax"), "leal 2(%ebx), %eax")
+        # EBP is no frame pointer without the prologue.
+        self.assertEqual(self.rewritten("leal\t-8(%ebp), %eax", frame=False), "leal -8(%ebp), %eax")
+
+    def test_inline_assembly_is_left_alone(self):
+        out, _ = asmpass.rewrite(program(function("f", "#APP", "movw\t(%ebx), %ax", "#NO_APP")))
+        self.assertIn("movw (%ebx), %ax", lines_of(out, "f"))
+
+
+class NearCalls(unittest.TestCase):
+    def near(self, *functions, keep=()):
+        out, _ = asmpass.rewrite(program(*functions), keep)
+        return {name for name in ("f", "g", "h") if f"{name}:" in out.split("\n")
+                and lines_of(out, name)[-1] == "retw"}, out
+
+    def test_a_function_with_register_arguments_is_called_near(self):
+        near, out = self.near(function("f", "movl\t-4(%ebp), %eax"), function("g", "call\tf"))
+        self.assertIn("f", near)
+        self.assertIn("callw f", lines_of(out, "g"))
+
+    def test_what_keeps_the_32_bit_call(self):
+        cases = {
+            "reads a stack argument": function("f", "movl\t8(%ebp), %eax"),
+            "takes the address of its arguments": function("f", "leal\t8(%ebp), %esi"),
+            "uses EBP's value": function("f", "movl\t%ebp, %eax"),
+            "reads through ESP without a frame": function("f", "movl\t4(%esp), %eax", frame=False),
+            "pops its arguments": function("f", "ret\t$4"),
+        }
+        for why, f in cases.items():
+            with self.subTest(why):
+                near, out = self.near(f, function("g", "call\tf"))
+                self.assertNotIn("f", near)
+                self.assertIn("call f", lines_of(out, "g"))
+
+    def test_addresses_taken_and_calls_from_assembly_keep_the_32_bit_call(self):
+        near, out = self.near(function("f"), function("g", "movl\t$f, %eax", "call\tf"))
+        self.assertNotIn("f", near)
+        self.assertIn("call f", lines_of(out, "g"))
+        near, _ = self.near(function("f"), function("g", "call\tf"), keep={"f"})
+        self.assertNotIn("f", near)
+
+    def test_a_tail_jump_joins_two_functions(self):
+        # g ends in f, which reads a stack argument: g returns through f's return.
+        near, out = self.near(function("f", "movl\t8(%ebp), %eax"), function("g", "jmp\tf"),
+                              function("h", "call\tg"))
+        self.assertEqual(near & {"f", "g"}, set())
+        self.assertIn("call g", lines_of(out, "h"))
+        near, out = self.near(function("f"), function("g", "jmp\tf"), function("h", "call\tg"))
+        self.assertEqual(near & {"f", "g"}, {"f", "g"})
+        self.assertIn("callw g", lines_of(out, "h"))
+
+
+TOOLS = all(shutil.which(t) for t in ("g++", "ld", "objdump", "nm"))
+
+
+@unittest.skipUnless(TOOLS, "g++, ld, objdump or nm not found")
+class Check(unittest.TestCase):
+    """asmpass then check.py on a program of three functions: green on the
+    pass's output, red on each kind of wrong rewrite."""
+
+    SOURCE = program(
+        function("leaf", "movw\t%dx, 2(%ebx)", "leal\t-6(%ebp), %eax"),
+        function("reader", "movl\t8(%ebp), %eax"),
+        function("start", "call\tleaf", "pushl\t$1", "call\treader", "popl\t%eax"),
+    )
+
+    def build(self, folder, text):
+        paths = {}
+        for name, source in (("before", self.SOURCE), ("after", text)):
+            s = os.path.join(folder, name + ".s")
+            with open(s, "w") as f:
+                f.write(source)
+            paths[name] = os.path.join(folder, name + ".o")
+            subprocess.run(["g++", "-m16", "-march=i386", "-c", s, "-o", paths[name]], check=True)
+        elf = os.path.join(folder, "program.elf")
+        subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "-e", "0x100", "-o", elf, paths["after"]],
+                       check=True)
+        return subprocess.run([sys.executable, os.path.join(HERE, "check.py"), paths["before"], paths["after"],
+                               elf], capture_output=True, text=True)
+
+    def run_check(self, change=None):
+        out, counts = asmpass.rewrite(self.SOURCE, {"start"})
+        self.assertEqual((counts["near calls"], counts["near returns"]), (1, 1))
+        if change:
+            self.assertIn(change[0], out)
+            out = out.replace(change[0], change[1], 1)
+        with tempfile.TemporaryDirectory() as folder:
+            return self.build(folder, out)
+
+    def test_the_pass_output_is_proved(self):
+        result = self.run_check()
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_wrong_rewrites_fail(self):
+        for why, change in {
+            "a 16-bit call of a 32-bit function": ("call\treader", "callw\treader"),
+            "a 32-bit call of a 16-bit function": ("callw\tleaf", "call\tleaf"),
+            "another displacement": ("2(%bx)", "4(%bx)"),
+            "another register": ("2(%bx)", "2(%si)"),
+            "a LEA outside the frame": ("leal\t-6(%bp), %eax", "leal\t-6(%bx), %eax"),
+        }.items():
+            with self.subTest(why):
+                result = self.run_check(change)
+                self.assertEqual(result.returncode, 1, why)
+                self.assertIn("asmpass check failed", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
