@@ -103,36 +103,39 @@ def body(lines, f):
             yield i, text.strip(), inline
 
 
-ALLOWED_EBP = re.compile(r"^(pushl\s+%ebp|popl\s+%ebp|movl\s+%esp,\s*%ebp|movl\s+%ebp,\s*%esp|"
-                         r"movl\s+%ebp,\s*-\d+\(%ebp\)|leave)$")
+# Uses of ESP and EBP that read nothing: the frame set up and taken down, the
+# stack pointer moved, EBP saved, and the fault trap's store of EBP into the frame.
+STACK_MOVES = re.compile(r"^(pushl\s+%ebp|popl\s+%ebp|movl\s+%esp,\s*%ebp|movl\s+%ebp,\s*%esp|leave|"
+                         r"(sub|add|and)l\s+\$-?\d+,\s*%esp|leal\s+-\d+\(%ebp\),\s*%esp|"
+                         r"movl\s+%ebp,\s*-\d+\(%ebp\))$")
 
 
 def reads_stack_arguments(lines, f):
-    """Whether f may read anything above its return address: with EBP as frame
-    pointer (gcc then reaches every argument through EBP) a use of EBP other
-    than a memory operand below the return address; without, any use of ESP."""
+    """Whether f may read anything above its return address. Its arguments can
+    be reached through ESP or EBP only. Where EBP is the frame pointer from the
+    function's first instructions, gcc reaches every argument through EBP (ESP
+    then addresses locals and outgoing arguments alone). So: no EBP-based
+    operand from EBP+4 up, and no other use of EBP's or ESP's value than the
+    frame and stack moves; ESP-based operands only after a frame prologue at
+    the start."""
     code = [t for _, t, _ in body(lines, f)]
     f.frame = (len(code) >= 2 and re.fullmatch(r"pushl\s+%ebp", code[0]) is not None
                and re.fullmatch(r"movl\s+%esp,\s*%ebp", code[1]) is not None)
     for text in code:
         if re.match(r"^(ret\s|retl|lret|iret)", text):
             return True  # pops arguments, or not a near return: left alone
-        if not f.frame:
-            if "%esp" in text or "%sp" in text:
-                return True
-            continue
-        if "%ebp" not in text and "%bp" not in text:
-            continue
-        if ALLOWED_EBP.match(text):
+        if STACK_MOVES.match(text) or not re.search(r"%e?[sb]p\b", text):
             continue
         for m in MEMORY.finditer(text):
-            if "%ebp" in (m.group("base"), m.group("index")):
+            regs = (m.group("base"), m.group("index"))
+            if "%esp" in regs and (not f.frame or m.group("base") != "%esp"):
+                return True
+            if "%ebp" in regs:
                 if m.group("index") or not re.fullmatch(r"-?\d*", m.group("disp")):
                     return True
                 if int(m.group("disp") or "0") >= 4:
                     return True
-        rest = MEMORY.sub("", text)
-        if "%ebp" in rest or "%bp" in rest:
+        if re.search(r"%e?[sb]p\b", MEMORY.sub("", text)):
             return True
     return False
 

@@ -90,12 +90,20 @@ class NearCalls(unittest.TestCase):
         self.assertIn("f", near)
         self.assertIn("callw f", lines_of(out, "g"))
 
+    def test_a_frame_set_up_after_an_early_return_is_called_near(self):
+        f = function("f", "testl\t%eax, %eax", "jne\t.L2", "ret", ".L2:", "pushl\t%ebp",
+                     "movl\t%esp, %ebp", "subl\t$8, %esp", "movl\t%eax, -4(%ebp)", "leave",
+                     frame=False)
+        near, _ = self.near(f, function("g", "call\tf"))
+        self.assertIn("f", near)
+
     def test_what_keeps_the_32_bit_call(self):
         cases = {
             "reads a stack argument": function("f", "movl\t8(%ebp), %eax"),
             "takes the address of its arguments": function("f", "leal\t8(%ebp), %esi"),
             "uses EBP's value": function("f", "movl\t%ebp, %eax"),
             "reads through ESP without a frame": function("f", "movl\t4(%esp), %eax", frame=False),
+            "copies ESP": function("f", "movl\t%esp, %eax", frame=False),
             "pops its arguments": function("f", "ret\t$4"),
         }
         for why, f in cases.items():

@@ -190,28 +190,31 @@ def return_width(insn):
     return None
 
 
+STACK_MOVES = re.compile(r"(push|pop)\s+%ebp|mov\s+%esp,%ebp|mov\s+%ebp,%esp|leave[wl]?|"
+                         r"(sub|add|and)\s+\$0x[0-9a-f]+,%esp|lea\s+-0x[0-9a-f]+\(%e?bp\),%esp|"
+                         r"mov\s+%ebp,-0x[0-9a-f]+\(%e?bp\)")
+
+
 def reads_above_return(insns):
-    """Check 3 on one function's instructions: the first offending one, or None."""
-    if starts_frame(insns):
-        for insn in insns[2:]:
-            text = insn.text.split("#")[0]
-            if "%bp" not in text and "%ebp" not in text:
-                continue
-            if re.fullmatch(r"(push|pop)\s+%ebp|mov\s+%esp,%ebp|mov\s+%ebp,%esp|leave(w|l)?", text.strip()):
-                continue
-            if re.fullmatch(r"mov\s+%ebp,-0x[0-9a-f]+\(%e?bp\)", text.strip()):
-                continue
-            for m in MEMORY.finditer(text):
-                regs = m.group(3).split(",")
-                if "%bp" in regs or "%ebp" in regs:
-                    disp = int(m.group(2), 16) if m.group(2).lstrip("-").startswith("0x") else int(m.group(2) or 0)
-                    if len(regs) > 1 or disp >= 4:
-                        return insn
-            if re.search(r"%e?bp\b", MEMORY.sub("", text)):
-                return insn
-        return None
+    """Check 3 on one function's instructions: the first that may read above
+    the return address, or None. Arguments are reached through SP or BP only;
+    with the frame prologue first, through BP only."""
+    frame = starts_frame(insns)
     for insn in insns:
-        if re.search(r"%e?sp\b", insn.text):
+        text = insn.text.split("#")[0].strip()
+        if STACK_MOVES.fullmatch(text) or not re.search(r"%e?[sb]p\b", text):
+            continue
+        for m in MEMORY.finditer(text):
+            regs = m.group(3).split(",")
+            if "%esp" in regs or "%sp" in regs:
+                if not frame or regs[0] not in ("%esp", "%sp"):
+                    return insn
+            if "%bp" in regs or "%ebp" in regs:
+                disp = m.group(2)
+                value = int(disp, 16) if disp.lstrip("-").startswith("0x") else int(disp or 0)
+                if len([r for r in regs if r != "1"]) > 1 or value >= 4:
+                    return insn
+        if re.search(r"%e?[sb]p\b", MEMORY.sub("", text)):
             return insn
     return None
 
