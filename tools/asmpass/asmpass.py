@@ -66,7 +66,7 @@ class Function:
     def __init__(self, name, start):
         self.name, self.start, self.end = name, start, None
         self.frame = False  # keeps EBP as its frame pointer
-        self.stack_arguments = False  # may read above its return address
+        self.arguments = False  # reads arguments from the stack, through EBP
         self.jumps = set()  # functions it ends in by a tail jump
 
 
@@ -111,33 +111,51 @@ STACK_MOVES = re.compile(r"^(pushl\s+%ebp|popl\s+%ebp|movl\s+%esp,\s*%ebp|movl\s
 
 
 def reads_stack_arguments(lines, f):
-    """Whether f may read anything above its return address. Its arguments can
-    be reached through ESP or EBP only. Where EBP is the frame pointer from the
-    function's first instructions, gcc reaches every argument through EBP (ESP
-    then addresses locals and outgoing arguments alone). So: no EBP-based
-    operand from EBP+4 up, and no other use of EBP's or ESP's value than the
-    frame and stack moves; ESP-based operands only after a frame prologue at
-    the start."""
+    """Whether f may read anything above its return address in a way that a
+    16-bit call would change. Its arguments can be reached through ESP or EBP
+    only. Where EBP is the frame pointer from the function's first
+    instructions, gcc reaches every argument through EBP (ESP then addresses
+    locals and outgoing arguments alone), at EBP+8 and up: f.arguments tells
+    whether there are such reads, which a 16-bit call moves to EBP+6. Any other
+    use of EBP's or ESP's value than the frame and stack moves, an ESP-based
+    operand without the frame prologue first, or a read of EBP+4 to EBP+7 (the
+    return address) keeps f as it is."""
     code = [t for _, t, _ in body(lines, f)]
     f.frame = (len(code) >= 2 and re.fullmatch(r"pushl\s+%ebp", code[0]) is not None
                and re.fullmatch(r"movl\s+%esp,\s*%ebp", code[1]) is not None)
+    f.arguments = False
     for text in code:
         if re.match(r"^(ret\s|retl|lret|iret)", text):
             return True  # pops arguments, or not a near return: left alone
         if STACK_MOVES.match(text) or not re.search(r"%e?[sb]p\b", text):
             continue
+        if f.frame and re.fullmatch(r"movl\s+%esp,\s*%e[a-z]{2}", text):
+            continue  # the address of a local or of outgoing arguments
         for m in MEMORY.finditer(text):
             regs = (m.group("base"), m.group("index"))
             if "%esp" in regs and (not f.frame or m.group("base") != "%esp"):
                 return True
             if "%ebp" in regs:
-                if m.group("index") or not re.fullmatch(r"-?\d*", m.group("disp")):
+                if not re.fullmatch(r"-?\d*", m.group("disp")):
                     return True
-                if int(m.group("disp") or "0") >= 4:
+                disp = int(m.group("disp") or "0")
+                if m.group("index") and disp >= 0:
                     return True
+                if 4 <= disp < 8 or (disp >= 8 and not f.frame):
+                    return True
+                f.arguments |= disp >= 8
         if re.search(r"%e?[sb]p\b", MEMORY.sub("", text)):
             return True
     return False
+
+
+def moved_argument(m):
+    """An argument's operand EBP+8.. as a 16-bit call places it: two bytes lower."""
+    if "%ebp" in (m.group("base"), m.group("index")) and re.fullmatch(r"\d+", m.group("disp") or ""):
+        disp = int(m.group("disp"))
+        if disp >= 8:
+            return m.group(0).replace(m.group("disp"), str(disp - 2), 1)
+    return m.group(0)
 
 
 def near_functions(lines, functions, keep):
@@ -199,10 +217,15 @@ def rewrite(text, keep=()):
     lines = text.split("\n")
     functions = split_functions(lines)
     near, real = near_functions(lines, functions, set(keep))
-    counts = {"operands": 0, "frame LEAs": 0, "near calls": 0, "near returns": 0,
+    counts = {"operands": 0, "frame LEAs": 0, "near calls": 0, "near returns": 0, "moved arguments": 0,
               "near functions": len(near), "functions": len(functions)}
     for f in functions.values():
+        shift = f.name in near and f.arguments
         for i, text, inline in body(lines, f):
+            if shift and "%ebp" in lines[i]:
+                moved = MEMORY.sub(moved_argument, lines[i])
+                counts["moved arguments"] += moved != lines[i]
+                lines[i] = moved
             if inline:
                 continue
             line = lines[i]

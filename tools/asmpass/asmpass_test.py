@@ -97,13 +97,23 @@ class NearCalls(unittest.TestCase):
         near, _ = self.near(f, function("g", "call\tf"))
         self.assertIn("f", near)
 
+    def test_stack_arguments_move_two_bytes_lower_under_a_16_bit_call(self):
+        near, out = self.near(function("f", "movl\t8(%ebp), %eax", "leal\t12(%ebp), %esi"),
+                              function("g", "pushl\t$1", "call\tf", "popl\t%eax"))
+        self.assertIn("f", near)
+        self.assertEqual(lines_of(out, "f")[2:4], ["movl 6(%bp), %eax", "leal 10(%bp), %esi"])
+        self.assertIn("callw f", lines_of(out, "g"))
+
     def test_what_keeps_the_32_bit_call(self):
         cases = {
-            "reads a stack argument": function("f", "movl\t8(%ebp), %eax"),
-            "takes the address of its arguments": function("f", "leal\t8(%ebp), %esi"),
+            "reads its return address": function("f", "movl\t4(%ebp), %eax"),
+            "reads an argument before its frame": function(
+                "f", "movl\t$1, %eax", "pushl\t%ebp", "movl\t%esp, %ebp", "movl\t8(%ebp), %eax",
+                "popl\t%ebp", frame=False),
+            "indexes above its frame": function("f", "movl\t8(%ebp,%ecx), %eax"),
             "uses EBP's value": function("f", "movl\t%ebp, %eax"),
             "reads through ESP without a frame": function("f", "movl\t4(%esp), %eax", frame=False),
-            "copies ESP": function("f", "movl\t%esp, %eax", frame=False),
+            "copies ESP without a frame": function("f", "movl\t%esp, %eax", frame=False),
             "pops its arguments": function("f", "ret\t$4"),
         }
         for why, f in cases.items():
@@ -120,8 +130,8 @@ class NearCalls(unittest.TestCase):
         self.assertNotIn("f", near)
 
     def test_a_tail_jump_joins_two_functions(self):
-        # g ends in f, which reads a stack argument: g returns through f's return.
-        near, out = self.near(function("f", "movl\t8(%ebp), %eax"), function("g", "jmp\tf"),
+        # g ends in f, which reads through ESP: g returns through f's return.
+        near, out = self.near(function("f", "movl\t4(%esp), %eax", frame=False), function("g", "jmp\tf"),
                               function("h", "call\tg"))
         self.assertEqual(near & {"f", "g"}, set())
         self.assertIn("call g", lines_of(out, "h"))
@@ -141,7 +151,8 @@ class Check(unittest.TestCase):
     SOURCE = program(
         function("leaf", "movw\t%dx, 2(%ebx)", "leal\t-6(%ebp), %eax"),
         function("reader", "movl\t8(%ebp), %eax"),
-        function("start", "call\tleaf", "pushl\t$1", "call\treader", "popl\t%eax"),
+        function("kept", "movl\t4(%esp), %eax", frame=False),
+        function("start", "call\tleaf", "pushl\t$1", "call\treader", "call\tkept", "popl\t%eax"),
     )
 
     def build(self, folder, text):
@@ -160,7 +171,8 @@ class Check(unittest.TestCase):
 
     def run_check(self, change=None):
         out, counts = asmpass.rewrite(self.SOURCE, {"start"})
-        self.assertEqual((counts["near calls"], counts["near returns"]), (1, 1))
+        self.assertEqual((counts["near calls"], counts["near returns"], counts["moved arguments"]),
+                         (2, 2, 1))
         if change:
             self.assertIn(change[0], out)
             out = out.replace(change[0], change[1], 1)
@@ -173,8 +185,9 @@ class Check(unittest.TestCase):
 
     def test_wrong_rewrites_fail(self):
         for why, change in {
-            "a 16-bit call of a 32-bit function": ("call\treader", "callw\treader"),
+            "a 16-bit call of a 32-bit function": ("call\tkept", "callw\tkept"),
             "a 32-bit call of a 16-bit function": ("callw\tleaf", "call\tleaf"),
+            "an argument left where a 32-bit call puts it": ("6(%bp)", "8(%bp)"),
             "another displacement": ("2(%bx)", "4(%bx)"),
             "another register": ("2(%bx)", "2(%si)"),
             "a LEA outside the frame": ("leal\t-6(%bp), %eax", "leal\t-6(%bx), %eax"),

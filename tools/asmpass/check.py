@@ -8,19 +8,23 @@ BEFORE.o, AFTER.o: the LTO's assembly as gcc wrote it and as asmpass.py left
 it, each assembled; PROGRAM.elf: AFTER.o linked; ASM.o: the objects of
 assembly sources linked with it.
 
-1. Instruction for instruction, AFTER.o is BEFORE.o but for three kinds of
-   change: a memory operand on the same registers' lower halves with the same
+1. Instruction for instruction, AFTER.o is BEFORE.o but for these changes: a
+   memory operand on the same registers' lower halves with the same
    displacement modulo 10000h (for a LEA, only on BP, in a function that set
    up BP as its frame pointer); a 32-bit direct call become a 16-bit one to the
-   same target; a 32-bit return become a 16-bit one. Branches go to the same
-   instructions, relocations name the same symbols.
+   same target; a 32-bit return become a 16-bit one; in a function entered by
+   16-bit calls that begins with the frame prologue, every operand from EBP+8
+   up two bytes lower (its arguments, above a 2-byte return address). Branches
+   go to the same instructions, relocations name the same symbols.
 2. In PROGRAM.elf every function returns one way (all 16-bit or all 32-bit);
    every direct call and tail jump lands on the start of a function that
    returns the way the call came (16-bit calls on functions of the program
    only; assembly functions are all called 32-bit).
-3. A function returning 16-bit reads nothing above its return address: with BP
-   as frame pointer, no BP-based operand from BP+4 up and no other use of BP's
-   value; without, no use of SP.
+3. A function returning 16-bit or called 16-bit reads its arguments only
+   through BP, set up as frame pointer first: no BP-based operand at BP+4 or
+   BP+5 (the return address), no other use of BP's or SP's value than the
+   frame and stack moves; without the frame prologue first, no BP-based
+   operand from BP+4 up and no use of SP.
 4. A function whose address is taken, or that an assembly object refers to,
    returns 32-bit.
 """
@@ -126,6 +130,23 @@ def normal(insn, section, index_of):
     return text + (" " + ",".join(sorted(names)) if names else "")
 
 
+def moved_arguments(insn):
+    """insn with its EBP-based operands from EBP+8 up two bytes lower, or None
+    when it has none."""
+    def move(m):
+        regs = m.group(3).split(",")
+        disp = m.group(2)
+        if regs[0] in ("%ebp", "%bp") and disp.startswith("0x") and int(disp, 16) >= 8:
+            return f"{m.group(1) or ''}{hex(int(disp, 16) - 2)}({m.group(3)})"
+        return m.group(0)
+    text = MEMORY.sub(move, insn.text)
+    if text == insn.text:
+        return None
+    moved = Insn(insn.address, " ".join(insn.bytes), text)
+    moved.relocations = insn.relocations
+    return moved
+
+
 def starts_frame(insns):
     return len(insns) >= 2 and insns[0].bytes == ["66", "55"] and insns[1].bytes == ["66", "89", "e5"]
 
@@ -138,6 +159,15 @@ def compare(before, after, failures):
         insns = [i for key, f in functions.items() if key.split("/", 1)[0] == section for i in f]
         return {insn.address: n for n, insn in enumerate(insns)}
 
+    # The functions entered by a 16-bit call or returning 16-bit.
+    called16 = set()
+    for key, old in before.items():
+        for a, b in zip(old, after.get(key, [])):
+            if b.bytes[:1] == ["e8"] and a.bytes[:2] == ["66", "e8"]:
+                target = b.relocations[0][2] if b.relocations else (re.findall(r"<([^>+]+)>", b.text) or [""])[0]
+                called16.add(target.split("-")[0].replace(".text.", "", 1))
+            elif a.mnemonic.startswith("ret") and a.bytes != b.bytes:
+                called16.add(key.split("/", 1)[1])
     indexes = {}
     for key, old in before.items():
         section = key.split("/", 1)[0]
@@ -149,10 +179,14 @@ def compare(before, after, failures):
             failures.append(f"{key}: not the same instructions before and after the rewrite")
             continue
         frame = starts_frame(old)
+        # Called 16-bit, a function with the frame prologue first finds its
+        # arguments two bytes lower: EBP+8.. became BP+6..
+        returns16 = key.split("/", 1)[1] in called16
         for a, b in zip(old, new):
             if a.bytes == b.bytes and not a.relocations and not b.relocations:
                 continue
-            if normal(a, section, old_index) != normal(b, section, new_index):
+            expected = (moved_arguments(a) or a) if returns16 and frame else a
+            if normal(expected, section, old_index) != normal(b, section, new_index):
                 failures.append(f"{key}: '{a.text}' became '{b.text}'")
                 continue
             if a.mnemonic.startswith("ret") and a.bytes != b.bytes:
@@ -204,6 +238,8 @@ def reads_above_return(insns):
         text = insn.text.split("#")[0].strip()
         if STACK_MOVES.fullmatch(text) or not re.search(r"%e?[sb]p\b", text):
             continue
+        if frame and re.fullmatch(r"mov\s+%esp,%e[a-z]{2}", text):
+            continue  # the address of a local or of outgoing arguments
         for m in MEMORY.finditer(text):
             regs = m.group(3).split(",")
             if "%esp" in regs or "%sp" in regs:
@@ -212,7 +248,9 @@ def reads_above_return(insns):
             if "%bp" in regs or "%ebp" in regs:
                 disp = m.group(2)
                 value = int(disp, 16) if disp.lstrip("-").startswith("0x") else int(disp or 0)
-                if len([r for r in regs if r != "1"]) > 1 or value >= 4:
+                indexed = len([r for r in regs if r != "1"]) > 1
+                # From BP+6 up: the arguments above a 16-bit return address.
+                if (indexed and value >= 0) or 4 <= value < 6 or (value >= 6 and not frame):
                     return insn
         if re.search(r"%e?[sb]p\b", MEMORY.sub("", text)):
             return insn
@@ -247,7 +285,7 @@ def check_program(objdump, nm, elf, near_sections, relocated, failures):
                 if len(found) == 1:
                     width[name] = found.pop()
     near = {f for f, w in width.items() if w == 16}
-    called16 = set()
+    called16, called32 = set(), set()
     for name, (start, size) in sized.items():
         for insn in body[name]:
             call = insn.bytes[:1] == ["e8"] or insn.bytes[:2] == ["66", "e8"]
@@ -266,8 +304,8 @@ def check_program(objdump, nm, elf, near_sections, relocated, failures):
                     failures.append(f"{name}: tail jump to {callee}, which returns another way")
                 continue
             calls16 = insn.bytes[0] == "e8"
-            if calls16 and callee in sized:
-                called16.add(callee)
+            if callee in sized:
+                (called16 if calls16 else called32).add(callee)
             if callee is None:
                 failures.append(f"{name}: call at {insn.address:04x} lands inside a function")
             elif callee not in sized:
@@ -276,6 +314,8 @@ def check_program(objdump, nm, elf, near_sections, relocated, failures):
             elif width[callee] is not None and width[callee] != (16 if calls16 else 32):
                 failures.append(f"{name}: {16 if calls16 else 32}-bit call of {callee}, "
                                 f"which returns {width[callee]}-bit")
+    for f in sorted(called16 & called32):
+        failures.append(f"{f}: called both 16-bit and 32-bit")
     for f in sorted(near | called16):
         bad = reads_above_return(body[f])
         if bad:
