@@ -7,10 +7,15 @@ memory chain), then prints:
   - every memory block owned by ZENTROX's PSP (the block named ZENTROX whose owner is
     its own PSP), their sum in bytes and with their 16-byte block headers;
   - how much the free memory shrank across the install (the cross-check);
+  - where each of those blocks lies: conventional memory, or upper memory (from
+    segment A000h up);
   - the size of ZENTROX.COM;
   - the parts of the resident image from the link map (code, read-only data, data,
-    bss, screen buffers, the calculator's stack, the PSP) and the object files and
-    sections that take the most of it.
+    bss, screen buffers, the scratch storage laid over the help page's copy, the
+    calculator's stack, the PSP) and the object files and sections that take the
+    most of it;
+  - what each lever on the footprint gave, from footprint_levers.txt beside this
+    script (measured figures, kept by hand).
 A report of figures; it fails only when it cannot measure.
 
     bench/resident_footprint.py [--dos-dir build/dos] [--test-dir build/dostest]
@@ -65,14 +70,22 @@ def largest_free(blocks):
 # ---------------------------------------------------------------- the link map
 
 SYMBOL = re.compile(r"^\s+0x([0-9a-f]+)\s+(__\w+) = ", re.M)
-OUTPUT_SECTION = re.compile(r"^(\.\w+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)")
+OUTPUT_SECTION = re.compile(r"^(\.\w+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", re.M)
 INPUT_SECTION = re.compile(r"^ (\.\S+|\*fill\*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)(?:\s+(\S+))?$")
 MAP_SYMBOL_LINE = re.compile(r"^\s{16}0x[0-9a-f]+\s+([^\s=][^=]*)$")
-RESIDENT_SECTIONS = (".text", ".rodata", ".data", ".bss", ".overlay")
+RESIDENT_SECTIONS = (".text", ".rodata", ".data", ".bss", ".overlay", ".scratch", ".hook_stack")
+LEVERS = os.path.join(HERE, "footprint_levers.txt")
+UPPER_MEMORY = 0xA000  # the first segment above conventional memory
 
 
 def map_symbols(text):
     return {name: int(value, 16) for value, name in SYMBOL.findall(text)}
+
+
+def output_sections(text):
+    """{output section: (address, size)} of the map."""
+    return {m.group(1): (int(m.group(2), 16), int(m.group(3), 16))
+            for m in OUTPUT_SECTION.finditer(text.split("Linker script and memory map", 1)[-1])}
 
 
 def input_sections(text):
@@ -148,6 +161,9 @@ def report_chain(before, after, out):
         out(f"  {seg:04X}   {owner:04X}   {paragraphs:6d}     {name:8s}{mark}")
     out("")
     out(f"Resident footprint: {len(owned)} block(s) owned by PSP {psp:04X}")
+    for seg, _, paragraphs, _ in owned:
+        where = "upper memory" if seg >= UPPER_MEMORY else "conventional memory"
+        out(f"  block {seg:04X}h: {paragraphs * PARAGRAPH} bytes in {where}")
     out(f"  blocks              {kb(total)}")
     out(f"  with block headers  {kb(total + len(owned) * PARAGRAPH)}")
     taken = (largest_free(before) - largest_free(after)) * PARAGRAPH
@@ -174,8 +190,7 @@ def report_image(dos_dir, resident_bytes, top, out):
     for output, name, size, obj in pieces:
         size_of[output] = size_of.get(output, 0) + size
     rodata = size_of.get(".rodata", 0)
-    stack = sum(size for o, n, size, _ in pieces if o == ".overlay" and "HookStack" in n)
-    overlay = s["__overlay_end"] - s["__startup_start"]
+    sections = output_sections(text)
     out("")
     out("Resident image (link map):")
     parts = [
@@ -185,15 +200,39 @@ def report_image(dos_dir, resident_bytes, top, out):
         ("data", s["__bss_start"] - s["__text_end"] - rodata),
         ("bss", s["__bss_end"] - s["__bss_start"]),
         ("alignment", s["__startup_start"] - s["__bss_end"]),
-        ("screen buffers", overlay - stack),
-        ("calculator stack", stack),
     ]
+    if "__help_screen_end" in s and ".hook_stack" in sections:
+        # The screen buffers, the scratch storage laid over the help page's
+        # copy, then the stack, which keeps clear of the start-up part.
+        shared_end = max(s["__help_screen_end"], s.get("__scratch_end", 0))
+        stack_start = sections[".hook_stack"][0]
+        stack = sum(size for o, n, size, _ in pieces if o == ".hook_stack" and "HookStack" in n)
+        parts += [
+            ("screen buffers", s["__help_screen_end"] - s["__startup_start"]),
+            ("scratch beyond", shared_end - s["__help_screen_end"]),
+            ("start-up overhang", stack_start - shared_end),
+            ("calculator stack", stack),
+            ("stack alignment", s["__overlay_end"] - stack_start - stack),
+        ]
+        scratch = s["__scratch_end"] - s["__help_screen_start"]
+        note = (f"  (the scratch storage, {scratch} bytes, lies over the help page's copy of "
+                f"the window, {s['__help_screen_end'] - s['__help_screen_start']} bytes; the "
+                "stack lies above the start-up part)")
+    else:
+        stack = sum(size for o, n, size, _ in pieces if o == ".overlay" and "HookStack" in n)
+        parts += [
+            ("screen buffers", s["__overlay_end"] - s["__startup_start"] - stack),
+            ("calculator stack", stack),
+        ]
+        note = None
     for name, size in parts:
         out(f"  {name:18s}  {kb(size)}")
     out(f"  {'total':18s}  {kb(s['__resident_end'])}"
         + ("" if s["__resident_end"] == resident_bytes
            else f"   (the chain says {resident_bytes})"))
     out(f"  start-up part (given back, under the buffers): {s['__startup_end'] - s['__startup_start']} bytes")
+    if note:
+        out(note)
 
     by_object = {}
     for output, name, size, obj in pieces:
@@ -213,6 +252,31 @@ def report_image(dos_dir, resident_bytes, top, out):
     out("Largest single sections:")
     for (output, name, size, obj), label in zip(biggest, labels):
         out(f"  {size:6d}  {output:8s} {label[:60]}  ({object_name(obj)})")
+
+
+def read_levers(path):
+    """[(lever, before, after)] of the levers file: lines "before after lever",
+    '#' comments, a blank 'after' (-) for a lever measured and left out."""
+    levers = []
+    for line in open(path, encoding="utf-8"):
+        line = line.split("#", 1)[0].strip()
+        if line:
+            before, after, name = line.split(None, 2)
+            levers.append((name, int(before), None if after == "-" else int(after)))
+    return levers
+
+
+def report_levers(resident_bytes, out):
+    if not os.path.exists(LEVERS):
+        return
+    out(f"What each lever gave (resident bytes, measured one after the other; {os.path.basename(LEVERS)}):")
+    out(f"  {'before':>7s} {'after':>7s} {'gain':>7s}  lever")
+    for name, before, after in read_levers(LEVERS):
+        if after is None:
+            out(f"  {before:7d} {'-':>7s} {'-':>7s}  {name}")
+        else:
+            out(f"  {before:7d} {after:7d} {after - before:+7d}  {name}")
+    out(f"  now: {resident_bytes} bytes")
 
 
 def main(argv=None):
@@ -236,6 +300,8 @@ def main(argv=None):
         return 1
     print("")
     report_image(a.dos_dir, resident, a.top, print)
+    print("")
+    report_levers(resident, print)
     return 0
 
 
