@@ -29,9 +29,12 @@ set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 # For size, since most of the code stays resident: -Oz; small functions called
 # rather than copied into each caller; -malign-data=abi: arrays keep the
 # alignment of their type instead of 32 bytes; -fno-jump-tables: a switch as
-# compares, smaller than a table of 32-bit addresses.
+# compares, smaller than a table of 32-bit addresses;
+# -mincoming-stack-boundary=3: no function realigns its stack for its 8-byte
+# locals (the processor reads them at any address, and the calls that
+# tools/asmpass makes 16-bit leave 2-byte return addresses on it anyway).
 set(ZENTROX_DOS_CXX_FLAGS
-  -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -malign-data=abi -ffreestanding -nostdlib -Oz
+  -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -mincoming-stack-boundary=3 -malign-data=abi -ffreestanding -nostdlib -Oz
   -fno-inline-small-functions -fno-jump-tables
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections -fcallgraph-info=su
