@@ -15,11 +15,15 @@ constexpr char TitleText[] = " ZENTROX Memory resident calculator V2.4 ";
 constexpr char ModeLabelText[] = " MODE:             ";
 constexpr char ZLabelText[] = "  Z=                 ";
 
-constexpr auto FrameTopText = CP437_TEXT(u8"┌─────────────────────────────────────────┐");
-constexpr auto FrameRuleText = CP437_TEXT(u8"├─────────────────────────────────────────┤");
-constexpr auto StatusRuleText = CP437_TEXT(u8"├───────────────────┬─────────────────────┤");
-constexpr auto FrameBottomText = CP437_TEXT(u8"└───────────────────┴─────────────────────┘");
+// The four rules of the frame, each by its left end, the character where the
+// status row is divided (a plain line above it) and its right end.
+constexpr auto FrameTopEnds = CP437_TEXT(u8"┌─┐");
+constexpr auto FrameRuleEnds = CP437_TEXT(u8"├─┤");
+constexpr auto StatusRuleEnds = CP437_TEXT(u8"├┬┤");
+constexpr auto FrameBottomEnds = CP437_TEXT(u8"└┴┘");
+constexpr char FrameLine = CP437_TEXT(u8"─").Chars[0];
 constexpr char FrameSide = CP437_TEXT(u8"│").Chars[0];
+constexpr int StatusDivider = 20; // counted from 0 at the left end
 
 // Rows of the frame on the screen.
 constexpr int TitleRow = 2;
@@ -27,9 +31,15 @@ constexpr int RuleRow = 3;
 constexpr int StatusRuleRow = 14;
 constexpr int StatusLabelRow = 15;
 
-template <int N> void WriteFrameRow(int row, const Cp437::Text<N>& text) {
+void WriteFrameRule(int row, const Cp437::Text<3>& ends) {
+  char text[FrameWidth];
+  for (char& c : text)
+    c = FrameLine;
+  text[0] = ends.Chars[0];
+  text[StatusDivider] = ends.Chars[1];
+  text[FrameWidth - 1] = ends.Chars[2];
   MoveCursor(FrameLeft, row);
-  WriteText(text.Chars, N);
+  WriteText(text, FrameWidth);
 }
 
 void WriteSide(int column, int row) {
@@ -46,18 +56,18 @@ void DrawPopupWindow() {
   SetBackground(Cyan);
   SetWindow(1, 1, ScreenColumns, ScreenRows);
 
-  WriteFrameRow(FrameTop, FrameTopText);
+  WriteFrameRule(FrameTop, FrameTopEnds);
   WriteSide(FrameLeft, TitleRow);
   SetTextColour(Blue);
   WriteText(TitleText);
   SetTextColour(Black);
   WriteChar(FrameSide);
-  WriteFrameRow(RuleRow, FrameRuleText);
+  WriteFrameRule(RuleRow, FrameRuleEnds);
   for (int row = InteriorTop; row <= InteriorBottom; ++row) {
     WriteSide(FrameLeft, row);
     WriteSide(FrameRight, row);
   }
-  WriteFrameRow(StatusRuleRow, StatusRuleText);
+  WriteFrameRule(StatusRuleRow, StatusRuleEnds);
   WriteSide(FrameLeft, StatusLabelRow);
   SetTextColour(Blue);
   WriteText(ModeLabelText);
@@ -67,7 +77,7 @@ void DrawPopupWindow() {
   WriteText(ZLabelText);
   SetTextColour(Black);
   WriteChar(FrameSide);
-  WriteFrameRow(FrameBottom, FrameBottomText);
+  WriteFrameRule(FrameBottom, FrameBottomEnds);
   SetBackground(Black);
 }
 

@@ -13,6 +13,8 @@ constexpr int FrameLeft = 38;
 constexpr int FrameTop = 1;
 constexpr int FrameRight = 80;
 constexpr int FrameBottom = 16;
+constexpr int FrameWidth = FrameRight - FrameLeft + 1;  // 43
+constexpr int FrameHeight = FrameBottom - FrameTop + 1; // 16
 
 // InteriorWindow: prompts, results and errors scroll inside it.
 constexpr int InteriorLeft = 39;

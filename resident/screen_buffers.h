@@ -14,9 +14,6 @@ struct ScreenBuffer {
   uint16_t Words[ScreenCellCount];
 };
 
-constexpr int FrameWidth = FrameRight - FrameLeft + 1;  // 43
-constexpr int FrameHeight = FrameBottom - FrameTop + 1; // 16
-
 // The cells of the calculator's window, frame included, row by row from its upper
 // left. The help page covers the whole screen, but while the calculator is open
 // only its window differs from the screen under it, which PopupScreenBuffer
