@@ -32,10 +32,14 @@ set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 # compares, smaller than a table of 32-bit addresses;
 # -mincoming-stack-boundary=3: no function realigns its stack for its 8-byte
 # locals (the processor reads them at any address, and the calls that
-# tools/asmpass makes 16-bit leave 2-byte return addresses on it anyway).
+# tools/asmpass makes 16-bit leave 2-byte return addresses on it anyway);
+# -fno-if-conversion, -fno-tree-loop-im, -fno-move-loop-invariants: branches
+# kept and values computed where the source computes them, which 32-bit code in
+# a 16-bit segment does in fewer bytes (measured, bench/footprint_levers.txt).
 set(ZENTROX_DOS_CXX_FLAGS
   -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -mincoming-stack-boundary=3 -malign-data=abi -ffreestanding -nostdlib -Oz
-  -fno-inline-small-functions -fno-jump-tables
+  -fno-inline-small-functions -fno-jump-tables -fno-if-conversion -fno-tree-loop-im
+  -fno-move-loop-invariants
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections -fcallgraph-info=su
   -std=c++20 ${ZENTROX_WARNINGS} -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
