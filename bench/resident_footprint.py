@@ -240,11 +240,13 @@ def report_image(dos_dir, resident_bytes, top, out):
         entry[output] = entry.get(output, 0) + size
     out("")
     out(f"Largest objects in the resident image (of {len(by_object)}):")
-    out(f"  {'object':34s} {'code':>6s} {'rodata':>6s} {'data':>6s} {'bss':>6s} {'noinit':>6s} {'total':>6s}")
+    out(f"  {'object':34s} {'code':>6s} {'rodata':>6s} {'data':>6s} {'bss':>6s} {'noinit':>6s} "
+        f"{'scratch':>7s} {'stack':>6s} {'total':>6s}")
     ranked = sorted(by_object.items(), key=lambda kv: -sum(kv[1].values()))
     for name, sizes in ranked[:top]:
         cols = [sizes.get(o, 0) for o in RESIDENT_SECTIONS]
-        out(f"  {name[:34]:34s} " + " ".join(f"{c:6d}" for c in cols) + f" {sum(cols):6d}")
+        out(f"  {name[:34]:34s} " + " ".join(f"{c:6d}" for c in cols[:5]) + f" {cols[5]:7d} {cols[6]:6d}"
+            + f" {sum(cols):6d}")
 
     biggest = sorted((p for p in pieces if p[1] != "*fill*"), key=lambda p: -p[2])[:top]
     labels = demangled([section_label(p[1]) for p in biggest])
@@ -255,14 +257,14 @@ def report_image(dos_dir, resident_bytes, top, out):
 
 
 def read_levers(path):
-    """[(lever, before, after)] of the levers file: lines "before after lever",
-    '#' comments, a blank 'after' (-) for a lever measured and left out."""
+    """[(before, after, taken, lever)] of the levers file: lines "before after
+    taken|left lever", '#' comments."""
     levers = []
     for line in open(path, encoding="utf-8"):
         line = line.split("#", 1)[0].strip()
         if line:
-            before, after, name = line.split(None, 2)
-            levers.append((name, int(before), None if after == "-" else int(after)))
+            before, after, taken, name = line.split(None, 3)
+            levers.append((int(before), int(after), taken == "taken", name))
     return levers
 
 
@@ -271,10 +273,13 @@ def report_levers(resident_bytes, out):
         return
     out(f"What each lever gave (resident bytes, measured one after the other; {os.path.basename(LEVERS)}):")
     out(f"  {'before':>7s} {'after':>7s} {'gain':>7s}  lever")
-    for name, before, after in read_levers(LEVERS):
-        if after is None:
-            out(f"  {before:7d} {'-':>7s} {'-':>7s}  {name}")
-        else:
+    levers = read_levers(LEVERS)
+    for before, after, taken, name in levers:
+        if taken:
+            out(f"  {before:7d} {after:7d} {after - before:+7d}  {name}")
+    out("Measured and left out:")
+    for before, after, taken, name in levers:
+        if not taken:
             out(f"  {before:7d} {after:7d} {after - before:+7d}  {name}")
     out(f"  now: {resident_bytes} bytes")
 
