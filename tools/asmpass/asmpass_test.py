@@ -140,6 +140,25 @@ class NearCalls(unittest.TestCase):
         self.assertIn("callw g", lines_of(out, "h"))
 
 
+class SameAddress(unittest.TestCase):
+    """check.py's view of two operands: the same registers' halves, the same
+    displacement modulo 10000h, and the same default segment."""
+
+    def same(self, a, b):
+        import check
+        return check.MEMORY.sub(check.normal_operand, a) == check.MEMORY.sub(check.normal_operand, b)
+
+    def test_operands(self):
+        self.assertTrue(self.same("mov -0x4(%ebp),%eax", "mov -0x4(%bp),%eax"))
+        self.assertTrue(self.same("mov 0x2(%ebx,%edi,1),%al", "mov 0x2(%bx,%di),%al"))
+        self.assertTrue(self.same("mov 0x10(%ebp,%esi,1),%ax", "mov 0x10(%bp,%si),%ax"))
+        self.assertFalse(self.same("mov 0x2(%ebx),%al", "mov 0x4(%bx),%al"))
+        self.assertFalse(self.same("mov 0x2(%ebx),%al", "mov 0x2(%si),%al"))
+        # ESI + EBP: DS in 32-bit addressing, SS with BP in 16-bit addressing.
+        self.assertFalse(self.same("mov (%esi,%ebp,1),%ax", "mov (%bp,%si),%ax"))
+        self.assertTrue(self.same("mov %fs:(%esi,%ebp,1),%ax", "mov %fs:(%bp,%si),%ax"))
+
+
 TOOLS = all(shutil.which(t) for t in ("g++", "ld", "objdump", "nm"))
 
 

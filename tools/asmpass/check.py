@@ -87,12 +87,20 @@ def signed16(text):
 
 
 def normal_operand(m):
-    regs = [WIDE.get(r, r) for r in m.group(3).split(",") if r]
-    if len(regs) == 3 and regs[2] == "1":
-        regs = regs[:2]
-    if len(regs) == 2:
-        regs.sort()
-    return f"{m.group(1) or ''}{signed16(m.group(2))}({','.join(regs)})"
+    """A memory operand as its segment, displacement modulo 10000h and the set of
+    its registers, widened: 32-bit addressing takes SS by default when the base
+    is EBP or ESP, 16-bit addressing whenever BP is in."""
+    named = [r for r in m.group(3).split(",") if r]
+    if len(named) == 3 and named[2] == "1":
+        named = named[:2]
+    if m.group(1):
+        segment = m.group(1)
+    elif any(r in WIDE for r in named):
+        segment = "%ss:" if "%bp" in named else "%ds:"
+    else:
+        segment = "%ss:" if named and named[0] in ("%ebp", "%esp") else "%ds:"
+    regs = sorted(WIDE.get(r, r) for r in named) if len(named) == 2 else [WIDE.get(r, r) for r in named]
+    return f"{segment}{signed16(m.group(2))}({','.join(regs)})"
 
 
 def normal(insn, section, index_of):
