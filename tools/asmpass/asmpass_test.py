@@ -13,6 +13,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import asmpass  # noqa: E402
+import check  # noqa: E402
 
 
 def function(name, *body, frame=True):
@@ -145,7 +146,6 @@ class SameAddress(unittest.TestCase):
     displacement modulo 10000h, and the same default segment."""
 
     def same(self, a, b):
-        import check
         return check.MEMORY.sub(check.normal_operand, a) == check.MEMORY.sub(check.normal_operand, b)
 
     def test_operands(self):
