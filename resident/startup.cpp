@@ -242,6 +242,12 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
   Terminate(RemovedExit);
 }
 
+// The last step: the hook into vector 16h, and nothing after it but ending.
+[[noreturn]] StartupTailCode void HookAndStayResident(FarPointer entry) {
+  SetVector(KeyboardInterrupt, entry);
+  TerminateAndStayResident(0);
+}
+
 [[noreturn]] StartupCode void Install(uint8_t candidate, bool showNotice, FarPointer entry) {
   // The parameter check comes before any vector is changed.
   int count = PositionalCount();
@@ -260,13 +266,6 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
     numberRead = true;
   }
 
-  FarPointer before = GetVector(candidate);
-  FarPointer saved = GetVector(KeyboardInterrupt);
-  SetVector(candidate, saved);
-  SpareVector = candidate;
-  WriteRecord(entry.Segment, saved, before);
-  SetVector(KeyboardInterrupt, entry);
-
   if (numberRead) {
     WriteLine(ResidentUserKeyText);
     WriteLine(HotKeyUserText);
@@ -275,7 +274,13 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
     WriteLine(HotKeyDefaultText);
   }
   if (showNotice) WriteLines(NoticeText);
-  TerminateAndStayResident(0);
+
+  FarPointer before = GetVector(candidate);
+  FarPointer saved = GetVector(KeyboardInterrupt);
+  SetVector(candidate, saved);
+  SpareVector = candidate;
+  WriteRecord(entry.Segment, saved, before);
+  HookAndStayResident(entry);
 }
 
 } // namespace
