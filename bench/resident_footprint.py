@@ -57,9 +57,9 @@ def measure(dos_dir, test_dir, machine):
 
 
 def largest_free(blocks):
-    """The paragraphs a program started now may have: the last block, MCBWALK's own,
-    is the free memory the running program was given."""
-    return blocks[-1][2]
+    """The paragraphs a program started now may have: MCBWALK's own block is the free
+    memory the running program was given."""
+    return next(b[2] for b in blocks if b[3] == "MCBWALK")
 
 
 # ---------------------------------------------------------------- the link map
@@ -147,7 +147,8 @@ def report_chain(before, after, out):
         mark = "  <- ZENTROX" if owner == psp else ""
         out(f"  {seg:04X}   {owner:04X}   {paragraphs:6d}     {name:8s}{mark}")
     out("")
-    out(f"Resident footprint: {len(owned)} block(s) owned by PSP {psp:04X}")
+    where = "upper memory" if psp >= 0xA000 else "conventional memory"
+    out(f"Resident footprint: {len(owned)} block(s) owned by PSP {psp:04X}, in {where}")
     out(f"  blocks              {kb(total)}")
     out(f"  with block headers  {kb(total + len(owned) * PARAGRAPH)}")
     taken = (largest_free(before) - largest_free(after)) * PARAGRAPH
