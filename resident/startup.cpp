@@ -198,8 +198,10 @@ StartupCode void WriteRecord(uint16_t segment, FarPointer saved, FarPointer befo
 // A resident copy of this program at segment: its hook's entry and its record
 // where ours are.
 StartupCode bool CopyAt(uint16_t segment, uint16_t hookOffset) {
+  uint16_t spare = RecordWord(segment, RecordSpareWord);
   return HookIsOurs(FarPointer{hookOffset, segment}) &&
-         RecordWord(segment, RecordMarkWord) == RecordMark;
+         RecordWord(segment, RecordMarkWord) == RecordMark && spare >= FirstSpareVector &&
+         spare <= LastSpareVector;
 }
 
 // True when the memory chain, upper memory included, holds a resident copy
