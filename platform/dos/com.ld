@@ -67,9 +67,10 @@ SECTIONS
   .hook_stack MAX(MAX(__help_screen_end, __scratch_end), __startup_tail_end) (NOLOAD) : {
     *(.noinit.HookStack)
     *(.noinit.*)
-    . = ALIGN(16);
-    __overlay_end = .;
   }
+  /* Rounded up outside the section: a program without the hook has an empty
+   * one, which may then lie inside the start-up part. */
+  __overlay_end = ALIGN(., 16);
   __resident_end = __overlay_end;
 
   .startup_stack ALIGN(MAX(__startup_end, __overlay_end), 16) (NOLOAD) : {

@@ -72,7 +72,7 @@ def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", mem
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",
         "[midi]", "mpu401=none", "mididevice=none",
-        "[dos]", "keyboardlayout=none", f"umb={'true' if umb else 'false'}",
+        "[dos]", "keyboardlayout=none", *([] if umb else ["umb=false"]),
         "[autoexec]",
     ]
     if not echo:

@@ -13,7 +13,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import compare_screen, program_path, read_lines, run_dos, snapshots  # noqa: E402
+from dosbox_rig import (compare_screen, dos_dir, program_path, read_lines, run_dos,  # noqa: E402
+                        snapshots)
 
 TIMEOUT = 60
 
