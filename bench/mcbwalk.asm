@@ -1,10 +1,19 @@
 ; mcbwalk.asm - lists the DOS memory chain: one line per block with its segment,
-; owner, size in paragraphs and name, written to standard output.
+; owner, size in paragraphs and name, written to standard output. The upper
+; memory blocks are linked for the walk and the link put back as it was.
 ;   nasm -f bin -o MCBWALK.COM mcbwalk.asm
         org 100h
         cpu 8086
 
 start:
+        mov ax, 5802h           ; the upper memory link as found
+        int 21h
+        jnc .link
+        xor al, al
+.link:  mov [link], al
+        mov ax, 5803h
+        mov bx, 1
+        int 21h
         mov ah, 52h             ; list of lists: the first MCB is at ES:[BX-2]
         int 21h
         mov ax, [es:bx-2]
@@ -44,7 +53,11 @@ next_block:
         mov [block], ax
         jmp next_block
 
-done:   call flush
+done:   mov ax, 5803h
+        xor bh, bh
+        mov bl, [link]
+        int 21h
+        call flush
         mov ax, 4C00h
         int 21h
 
@@ -88,5 +101,6 @@ flush:  push ds
         ret
 
 block:  dw 0
+link:   db 0
 fill:   dw 0
 out_buffer:

@@ -62,9 +62,9 @@ def measure(dos_dir, test_dir, machine):
 
 
 def largest_free(blocks):
-    """The paragraphs a program started now may have: the last block, MCBWALK's own,
-    is the free memory the running program was given."""
-    return blocks[-1][2]
+    """The paragraphs a program started now may have: MCBWALK's own block is the free
+    memory the running program was given."""
+    return next(b[2] for b in blocks if b[3] == "MCBWALK")
 
 
 # ---------------------------------------------------------------- the link map

@@ -83,10 +83,11 @@ def main():
     nm, elf, size, reserve = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
     frames, calls, names, x87 = read_graphs(graph_files(sys.argv[5:]))
     address, same = read_symbols(nm, elf)
-    # Start-up runs with the hook installed before it ends: a keyboard request
-    # then must not switch to a stack over start-up code and data.
-    if address["HookStackBottom"] < address["__startup_end"]:
-        sys.exit("dos_stack.py: the calculator's stack overlaps the start-up part")
+    # Start-up puts the hook into vector 16h just before it ends: a keyboard
+    # request then must not switch to a stack over the start-up code that still
+    # runs (.startup.tail).
+    if address["HookStackBottom"] < address["__startup_tail_end"]:
+        sys.exit("dos_stack.py: the calculator's stack overlaps the end of the start-up run")
     # The only indirect calls are those of ApplyExtended to the x87 functions.
     frames["__indirect_call"] = 0
     calls["__indirect_call"] = x87

@@ -19,14 +19,14 @@ constexpr uint8_t ListOfListsFunction = 0x52;
 constexpr uint8_t AllocationFunction = 0x58; // AL: 0/1 strategy, 2/3 UMB link
 constexpr uint8_t ProgramSegmentFunction = 0x62;
 
-Registers DosCall(uint8_t function, uint8_t al = 0) {
+inline Registers DosCall(uint8_t function, uint8_t al = 0) {
   Registers regs = {};
   regs.ax = static_cast<uint16_t>((function << 8) | al);
   return regs;
 }
 
 // Raises INT 21h; false when DOS reports an error (carry set).
-StartupCode bool Dos(Registers& regs) {
+StartupTailCode bool Dos(Registers& regs) {
   RaiseInterrupt(DosInterrupt, regs);
   return (regs.flags & CarryFlag) == 0;
 }
@@ -39,14 +39,14 @@ StartupCode FarPointer GetVector(uint8_t number) {
   return FarPointer{regs.bx, regs.es};
 }
 
-StartupCode void SetVector(uint8_t number, FarPointer handler) {
+StartupTailCode void SetVector(uint8_t number, FarPointer handler) {
   Registers regs = DosCall(SetVectorFunction, number);
   regs.ds = handler.Segment;
   regs.dx = handler.Offset;
   Dos(regs);
 }
 
-StartupCode uint16_t ProgramSegmentPrefix() {
+StartupTailCode uint16_t ProgramSegmentPrefix() {
   Registers regs = DosCall(ProgramSegmentFunction);
   Dos(regs);
   return regs.bx;
@@ -60,7 +60,7 @@ void Terminate(uint8_t exitCode) {
   }
 }
 
-StartupCode void TerminateAndStayResident(uint8_t exitCode) {
+StartupTailCode void TerminateAndStayResident(uint8_t exitCode) {
   uint16_t psp = ProgramSegmentPrefix();
   uint16_t environment = ReadFarWord(psp, EnvironmentSegment);
   if (environment != 0) {
@@ -80,7 +80,7 @@ StartupCode uint16_t AllocateMemory(uint16_t paragraphs) {
   return Dos(regs) ? regs.ax : 0;
 }
 
-StartupCode void FreeMemory(uint16_t segment) {
+StartupTailCode void FreeMemory(uint16_t segment) {
   Registers regs = DosCall(FreeFunction);
   regs.es = segment;
   Dos(regs);

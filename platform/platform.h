@@ -63,8 +63,13 @@ uint16_t ProgramSegmentPrefix();                    // INT 21h AH=62h
 [[noreturn]] void TerminateAndStayResident(uint8_t exitCode);
 
 // The memory chain. A block's memory control block (MCB) is the paragraph
-// below it: type 'M' or 'Z' (the last) at 0, owner PSP at 1 (0 = free), size
-// in paragraphs at 3, name at 8 (up to 8 characters).
+// below it: type 'M' or 'Z' (the last), owner PSP (0 = free), size in
+// paragraphs, name (up to 8 characters, zeros after them), at these offsets.
+constexpr uint16_t McbType = 0;
+constexpr uint16_t McbOwner = 1;
+constexpr uint16_t McbSize = 3;
+constexpr uint16_t McbName = 8;
+constexpr uint16_t McbNameLength = 8;
 uint16_t AllocateMemory(uint16_t paragraphs);  // INT 21h AH=48h; 0 when refused
 void FreeMemory(uint16_t segment);             // INT 21h AH=49h
 uint16_t FirstMemoryBlock();                   // INT 21h AH=52h: the first MCB

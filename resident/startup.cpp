@@ -66,6 +66,8 @@ StartupData const char HookedSinceText[] =
 StartupData const char SpareChangedText[] =
     "Zentrox cannot be removed: another program has changed its spare vector.";
 
+StartupData const char ResidentBlockName[] = "ZENTROX";
+
 // Exit codes of /U.
 constexpr uint8_t RemovedExit = 0;
 constexpr uint8_t NotResidentExit = 1;
@@ -196,8 +198,10 @@ StartupCode void WriteRecord(uint16_t segment, FarPointer saved, FarPointer befo
 // A resident copy of this program at segment: its hook's entry and its record
 // where ours are.
 StartupCode bool CopyAt(uint16_t segment, uint16_t hookOffset) {
+  uint16_t spare = RecordWord(segment, RecordSpareWord);
   return HookIsOurs(FarPointer{hookOffset, segment}) &&
-         RecordWord(segment, RecordMarkWord) == RecordMark;
+         RecordWord(segment, RecordMarkWord) == RecordMark && spare >= FirstSpareVector &&
+         spare <= LastSpareVector;
 }
 
 // True when the memory chain, upper memory included, holds a resident copy
@@ -208,15 +212,56 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
   SetUpperMemoryLink(1);
   bool found = false;
   for (uint16_t mcb = FirstMemoryBlock();;) {
-    uint8_t type = ReadFarByte(mcb, 0);
+    uint8_t type = ReadFarByte(mcb, McbType);
     if (type != 'M' && type != 'Z') break;
     uint16_t block = static_cast<uint16_t>(mcb + 1);
-    if (block != own && ReadFarWord(mcb, 1) == block && CopyAt(block, hookOffset)) found = true;
+    if (block != own && ReadFarWord(mcb, McbOwner) == block && CopyAt(block, hookOffset))
+      found = true;
     if (type == 'Z') break;
-    mcb = static_cast<uint16_t>(block + ReadFarWord(mcb, 3));
+    mcb = static_cast<uint16_t>(block + ReadFarWord(mcb, McbSize));
   }
   SetUpperMemoryLink(link);
   return found;
+}
+
+// An upper memory block of paragraphs, 0 when DOS has none: the upper blocks
+// linked and the allocation high only for the one request, the strategy and
+// the link put back as they were.
+StartupCode uint16_t AllocateUpperBlock(uint16_t paragraphs) {
+  uint16_t strategy = AllocationStrategy();
+  uint8_t link = UpperMemoryLink();
+  if (!SetUpperMemoryLink(1)) return 0;
+  SetAllocationStrategy(HighOnlyFirstFit);
+  uint16_t block = AllocateMemory(paragraphs);
+  SetAllocationStrategy(strategy);
+  SetUpperMemoryLink(link);
+  // A DOS without upper memory may give conventional memory instead.
+  if (block != 0 && block < UpperMemoryStart) {
+    FreeMemory(block);
+    block = 0;
+  }
+  return block;
+}
+
+// The name in a memory control block: up to 8 characters, zeros after them.
+StartupCode void NameBlock(uint16_t block, const char* name) {
+  uint16_t mcb = static_cast<uint16_t>(block - 1);
+  for (uint16_t i = 0; i < McbNameLength; i += 2) {
+    uint16_t low = static_cast<uint8_t>(*name);
+    if (*name != '\0') ++name;
+    uint16_t high = static_cast<uint8_t>(*name);
+    if (*name != '\0') ++name;
+    WriteFarWord(mcb, static_cast<uint16_t>(McbName + i), static_cast<uint16_t>(low | (high << 8)));
+  }
+}
+
+// Joins free blocks, upper memory included, as DOS does when it looks for
+// room: a request it cannot meet, with the upper blocks linked.
+StartupCode void JoinFreeBlocks() {
+  uint8_t link = UpperMemoryLink();
+  SetUpperMemoryLink(1);
+  AllocateMemory(0xFFFF);
+  SetUpperMemoryLink(link);
 }
 
 // /U: removes the copy whose hook is in vector 16h, when its spare vector still
@@ -237,12 +282,23 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
   }
   SetVector(KeyboardInterrupt, saved);
   SetVector(spare, RecordPointer(copy, RecordBeforeOffsetWord));
+  NameBlock(copy, "");
   FreeMemory(copy);
+  JoinFreeBlocks();
   WriteLine(RemovedText);
   Terminate(RemovedExit);
 }
 
-[[noreturn]] StartupCode void Install(uint8_t candidate, bool showNotice, FarPointer entry) {
+// The last step: the hook into vector 16h, and nothing after it but ending:
+// resident, or (the copy in upper memory holding the hook) keeping nothing.
+[[noreturn]] StartupTailCode void HookAndEnd(FarPointer entry, bool loadedHigh) {
+  SetVector(KeyboardInterrupt, entry);
+  if (loadedHigh) Terminate(0);
+  TerminateAndStayResident(0);
+}
+
+[[noreturn]] StartupCode void Install(uint8_t candidate, bool showNotice, FarPointer entry,
+                                      bool stayLow) {
   // The parameter check comes before any vector is changed.
   int count = PositionalCount();
   bool numberRead = false;
@@ -260,13 +316,6 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
     numberRead = true;
   }
 
-  FarPointer before = GetVector(candidate);
-  FarPointer saved = GetVector(KeyboardInterrupt);
-  SetVector(candidate, saved);
-  SpareVector = candidate;
-  WriteRecord(entry.Segment, saved, before);
-  SetVector(KeyboardInterrupt, entry);
-
   if (numberRead) {
     WriteLine(ResidentUserKeyText);
     WriteLine(HotKeyUserText);
@@ -275,7 +324,22 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
     WriteLine(HotKeyDefaultText);
   }
   if (showNotice) WriteLines(NoticeText);
-  TerminateAndStayResident(0);
+
+  FarPointer before = GetVector(candidate);
+  FarPointer saved = GetVector(KeyboardInterrupt);
+  SetVector(candidate, saved);
+  SpareVector = candidate;
+  WriteRecord(entry.Segment, saved, before);
+  // Loaded high: the resident part, record and all, copied into an upper
+  // memory block that owns itself, so that ending gives back all of ours.
+  uint16_t high = stayLow ? 0 : AllocateUpperBlock(ResidentParagraphs());
+  if (high != 0) {
+    CopyResidentPart(high);
+    WriteFarWord(static_cast<uint16_t>(high - 1), McbOwner, high);
+    NameBlock(high, ResidentBlockName);
+    entry.Segment = high;
+  }
+  HookAndEnd(entry, high != 0);
 }
 
 } // namespace
@@ -358,7 +422,8 @@ StartupCode void StartUp() {
       WriteNewLine();
       Terminate(0);
     }
-    if (VectorIsFree(spare)) Install(static_cast<uint8_t>(candidate), showNotice, entry);
+    if (VectorIsFree(spare))
+      Install(static_cast<uint8_t>(candidate), showNotice, entry, switches.Low);
   }
   WriteLine(NoVectorText);
   Terminate(0);

@@ -366,6 +366,93 @@ TEST_F(StartUpTest, RemovalTakesTheTopOfTwoCopies) {
   EXPECT_EQ(RemoveZentrox().ExitCode, 2); // the first copy, behind the other program
 }
 
+std::vector<MemoryBlock> ConventionalBlocks(const std::vector<MemoryBlock>& chain) {
+  std::vector<MemoryBlock> low;
+  for (const MemoryBlock& block : chain)
+    if (block.Segment < UpperMemoryStart) low.push_back(block);
+  return low;
+}
+
+struct LoadCase {
+  bool UpperMemory;
+  const char* Tail;
+  uint16_t Strategy; // the allocation strategy and link found
+  uint8_t Link;
+  bool High;
+};
+
+// With an upper memory block free, the resident part moves there and start-up
+// keeps no conventional memory; /L, or no upper memory, keeps it low. The
+// strategy and the link are put back either way.
+TEST(LoadHigh, ResidentPartGoesIntoUpperMemoryWhenThereIsRoom) {
+  const LoadCase cases[] = {
+      {true, " ns", 0x0000, 0, true},   {true, " NS", 0x0001, 1, true},
+      {true, " ns", 0x0082, 0, true},   {true, " ns /l", 0x0000, 0, false},
+      {false, " ns", 0x0000, 0, false},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Tail << " upper " << c.UpperMemory << " strategy "
+                                      << c.Strategy << " link " << int(c.Link));
+    MachineSetup setup;
+    setup.UpperMemory = c.UpperMemory;
+    ResetMachine(setup);
+    SetAllocationStrategy(c.Strategy);
+    SetUpperMemoryLink(c.Link);
+    const MachineState before = StateNow();
+    ProgramResult result = RunProgram(c.Tail, ZentroxMain);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Resident, !c.High);
+    EXPECT_EQ(CurrentAllocationStrategy(), c.Strategy);
+    EXPECT_EQ(UpperMemoryLinked(), c.Link == 1);
+    EXPECT_TRUE(HookInVector());
+    FarPointer hook = VectorOf(KeyboardInterrupt);
+    EXPECT_EQ(hook.Segment >= UpperMemoryStart, c.High);
+    SetUpperMemoryLink(1);
+    const MachineState installed = StateNow();
+    SetUpperMemoryLink(c.Link);
+    // One block holds the resident part: its own owner, named ZENTROX when
+    // start-up moved it (DOS names a program's block when it loads it).
+    int owned = 0;
+    for (const MemoryBlock& block : installed.Chain) {
+      if (block.Owner != hook.Segment) continue;
+      ++owned;
+      EXPECT_EQ(block.Segment, hook.Segment);
+      EXPECT_EQ(block.Paragraphs, ResidentImageParagraphs);
+      if (c.High) {
+        EXPECT_EQ(block.Name, "ZENTROX");
+      }
+    }
+    EXPECT_EQ(owned, 1);
+    if (c.High) {
+      // Conventional memory as before: no block of ours below A000h.
+      EXPECT_EQ(ConventionalBlocks(installed.Chain), ConventionalBlocks(before.Chain));
+    }
+
+    // The calculator opens from where it lives; a second start finds it there.
+    PushKeys({kbAltC});
+    PushText("2+3\r");
+    PushKeys({kbEsc});
+    RunProgram("", [] {
+      Registers read{};
+      RaiseInterrupt(KeyboardInterrupt, read);
+      EXPECT_EQ(read.ax, kbAltC);
+      return 0;
+    });
+    EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(5));
+    FillScreen({});
+    MoveCursor(1, 1);
+    EXPECT_FALSE(RunProgram(" ns", ZentroxMain).Resident);
+    EXPECT_EQ(Trimmed(ScreenRow(1)), "Zentrox is already Installed!");
+
+    // /U takes it out of either place, and everything is as before.
+    Removal removed = RemoveZentrox();
+    EXPECT_EQ(removed.ExitCode, 0);
+    EXPECT_EQ(StateNow(), before);
+    EXPECT_EQ(CurrentAllocationStrategy(), c.Strategy);
+    EXPECT_EQ(UpperMemoryLinked(), c.Link == 1);
+  }
+}
+
 struct NumberCase {
   const char* Text;
   bool Valid;

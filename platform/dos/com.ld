@@ -35,6 +35,10 @@ SECTIONS
   /* Needed by the start-up run alone; given back to DOS by a resident program. */
   .startup : ALIGN(16) {
     __startup_start = .;
+    /* What start-up runs once vector 16h holds the hook: first, under the
+     * screen buffers and clear of the calculator's stack (dos_stack.py). */
+    *(.startup.tail .startup.tail.*)
+    __startup_tail_end = .;
     KEEP(*(.startup.entry))
     *(.startup.text .startup.text.*)
     *(.startup.rodata .startup.rodata.*)
@@ -44,9 +48,10 @@ SECTIONS
 
   /* Resident, but unused until the start-up run has ended: not loaded, not
    * zeroed, laid over the start-up part. The calculator's stack comes after
-   * the screen buffers and clear of the start-up part (dos_stack.py checks it): a
-   * keyboard request that arrives while start-up still runs (another program's
-   * video hook asking for the shift state, say) switches to it. */
+   * the screen buffers and clear of the start-up code that runs once the hook
+   * is in vector 16h (dos_stack.py checks it): a keyboard request that arrives
+   * then (another program's interrupt handler asking for the shift state,
+   * say) switches to it. */
   .overlay __startup_start (NOLOAD) : {
     *(.noinit)
     __help_screen_start = .;
@@ -59,12 +64,13 @@ SECTIONS
     *(.noinit.scratch)
     __scratch_end = .;
   }
-  .hook_stack MAX(MAX(__help_screen_end, __scratch_end), __startup_end) (NOLOAD) : {
+  .hook_stack MAX(MAX(__help_screen_end, __scratch_end), __startup_tail_end) (NOLOAD) : {
     *(.noinit.HookStack)
     *(.noinit.*)
-    . = ALIGN(16);
-    __overlay_end = .;
   }
+  /* Rounded up outside the section: a program without the hook has an empty
+   * one, which may then lie inside the start-up part. */
+  __overlay_end = ALIGN(., 16);
   __resident_end = __overlay_end;
 
   .startup_stack ALIGN(MAX(__startup_end, __overlay_end), 16) (NOLOAD) : {

@@ -134,7 +134,7 @@ void EnableInterrupts() {
   asm volatile("sti" ::: "memory");
 }
 
-StartupCode uint16_t ResidentParagraphs() {
+StartupTailCode uint16_t ResidentParagraphs() {
   return Near(__resident_paragraphs);
 }
 

@@ -27,22 +27,22 @@ constexpr uint16_t UpperBlock = 0xC7FF;
 constexpr uint16_t UpperEnd = 0xF000;
 
 uint8_t Type(uint16_t mcb) {
-  return Byte(Linear(mcb, 0));
+  return Byte(Linear(mcb, McbType));
 }
 uint16_t Owner(uint16_t mcb) {
-  return Word(Linear(mcb, 1));
+  return Word(Linear(mcb, McbOwner));
 }
 uint16_t Size(uint16_t mcb) {
-  return Word(Linear(mcb, 3));
+  return Word(Linear(mcb, McbSize));
 }
 void SetBlock(uint16_t mcb, uint8_t type, uint16_t owner, uint16_t size) {
-  Byte(Linear(mcb, 0)) = type;
-  SetWord(Linear(mcb, 1), owner);
-  SetWord(Linear(mcb, 3), size);
+  Byte(Linear(mcb, McbType)) = type;
+  SetWord(Linear(mcb, McbOwner), owner);
+  SetWord(Linear(mcb, McbSize), size);
 }
 void SetName(uint16_t mcb, const char* name) {
-  for (int i = 0; i < 8; ++i)
-    Byte(Linear(mcb, static_cast<uint16_t>(8 + i))) =
+  for (uint16_t i = 0; i < McbNameLength; ++i)
+    Byte(Linear(mcb, static_cast<uint16_t>(McbName + i))) =
         static_cast<uint8_t>(*name != '\0' ? *name++ : '\0');
 }
 uint16_t Next(uint16_t mcb) {
@@ -181,8 +181,8 @@ std::vector<MemoryBlock> ChainOfBlocks() {
   for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
     if (!IsBlock(mcb)) throw std::logic_error("the memory chain is broken");
     std::string name;
-    for (int i = 0; i < 8 && Byte(Linear(mcb, static_cast<uint16_t>(8 + i))) >= 0x20; ++i)
-      name += static_cast<char>(Byte(Linear(mcb, static_cast<uint16_t>(8 + i))));
+    for (uint16_t i = 0; i < McbNameLength && Byte(Linear(mcb, McbName + i)) >= 0x20; ++i)
+      name += static_cast<char>(Byte(Linear(mcb, McbName + i)));
     chain.push_back(MemoryBlock{static_cast<uint16_t>(mcb + 1), Owner(mcb), Size(mcb), name});
     if (Type(mcb) != 'M') return chain;
   }

@@ -110,11 +110,11 @@ void WriteText(uint16_t segment, uint16_t offset, const std::string& text) {
 
 void LoadProgramSegmentPrefix(uint16_t psp, uint16_t environment, const std::string& commandTail) {
   // A fresh image: nothing of an earlier program in the block is left.
-  for (uint32_t i = 0; i < PeekWord(psp - 1, 3) * 16u; ++i)
+  for (uint32_t i = 0; i < PeekWord(psp - 1, McbSize) * 16u; ++i)
     Byte(Linear(psp, 0) + i) = 0;
   Byte(Linear(psp, 0)) = 0xCD; // INT 20h
   Byte(Linear(psp, 1)) = 0x20;
-  SetWord(Linear(psp, 2), static_cast<uint16_t>(psp + PeekWord(psp - 1, 3)));
+  SetWord(Linear(psp, 2), static_cast<uint16_t>(psp + PeekWord(psp - 1, McbSize)));
   SetWord(Linear(psp, 0x2C), environment);
   WriteText(environment, 0, std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + '\0');
   std::string tail = commandTail.substr(0, 126);
@@ -138,8 +138,8 @@ uint16_t LoadProgram(const std::string& commandTail, bool plan) {
     return psp;
   }
   if (psp == 0) throw std::runtime_error("not enough memory to load a program");
-  PokeWord(static_cast<uint16_t>(environment - 1), 1, psp);
-  PokeWord(static_cast<uint16_t>(psp - 1), 1, psp);
+  PokeWord(static_cast<uint16_t>(environment - 1), McbOwner, psp);
+  PokeWord(static_cast<uint16_t>(psp - 1), McbOwner, psp);
   LoadProgramSegmentPrefix(psp, environment, commandTail);
   return psp;
 }
@@ -270,7 +270,7 @@ ProgramResult RunProgram(const std::string& commandTail, const std::function<int
   uint16_t parent = m.ProgramSegment;
   uint16_t psp = LoadProgram(commandTail, false);
   uint16_t environment = PeekWord(psp, 0x2C);
-  uint32_t end = Linear(psp, 0) + PeekWord(psp - 1, 3) * 16u;
+  uint32_t end = Linear(psp, 0) + PeekWord(psp - 1, McbSize) * 16u;
   m.ProgramSegment = psp;
   ++m.ProgramsRunning;
   ProgramResult result;

@@ -246,8 +246,8 @@ class ResidentTest(unittest.TestCase):
     """The resident calculator on the real DOS platform: the hook's entry, its own
     stack, the pass-through of every register and flag, and what stays resident."""
 
-    def run_calculator(self, keys, after=()):
-        return run_resident("ZENTROX NS", keys, programs=[program("ZENTROX")],
+    def run_calculator(self, keys, after=(), command="ZENTROX NS"):
+        return run_resident(command, keys, programs=[program("ZENTROX")],
                             before=["MEM > BEFORE.TXT"], after=after, timeout=40)
 
     def test_hot_key_opens_and_the_reader_gets_every_register_back(self):
@@ -262,10 +262,15 @@ class ResidentTest(unittest.TestCase):
         compare_screen(shots[2], ["KEYREAD 00", "1E61 OK", "2E00 OK"])
 
     def test_only_the_resident_part_stays(self):
-        files = self.run_calculator(["esc"], after=["MEM > AFTER.TXT"])
-        kept = free_memory_kb(files, "BEFORE.TXT") - free_memory_kb(files, "AFTER.TXT")
-        expected = resident_paragraphs() * 16 / 1024
-        self.assertLessEqual(abs(kept - expected), 1.5, f"{kept} KB kept, {expected:.1f} KB resident")
+        # Kept low (/L): the resident part of conventional memory; loaded high
+        # (DOSBox offers upper memory): none of it.
+        for command, expected in (("ZENTROX NS /L", resident_paragraphs() * 16 / 1024),
+                                  ("ZENTROX NS", 0)):
+            with self.subTest(command=command):
+                files = self.run_calculator(["esc"], after=["MEM > AFTER.TXT"], command=command)
+                kept = free_memory_kb(files, "BEFORE.TXT") - free_memory_kb(files, "AFTER.TXT")
+                self.assertLessEqual(abs(kept - expected), 1.5,
+                                     f"{kept} KB kept, {expected:.1f} KB resident")
 
     def test_keyboard_requests_from_another_stack_while_open(self):
         # VIDPOLL asks for the shift state, on a stack of its own, inside every

@@ -60,7 +60,7 @@ def dos_name(path):
 
 
 def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", memsize=16,
-                 echo=True, captures=None):
+                 echo=True, captures=None, umb=True):
     if machine not in MACHINES:
         raise RigError(f"unknown machine type {machine}; one of {', '.join(MACHINES)}")
     lines = [
@@ -72,7 +72,7 @@ def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", mem
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",
         "[midi]", "mpu401=none", "mididevice=none",
-        "[dos]", "keyboardlayout=none",
+        "[dos]", "keyboardlayout=none", *([] if umb else ["umb=false"]),
         "[autoexec]",
     ]
     if not echo:
@@ -85,7 +85,7 @@ def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", mem
 
 
 def run_dosbox(inputs, autoexec, machine="svga_s3", cycles="max", timeout=DEFAULT_TIMEOUT,
-               keep=False, echo=True, check=True):
+               keep=False, echo=True, check=True, umb=True):
     """Copies `inputs` (host paths, or a dict DOS name -> bytes or host path) to a fresh C:,
     runs `autoexec` then exit, and returns a RunResult with every file left on C:.
     With check, a run that had to be killed raises RigError."""
@@ -106,7 +106,7 @@ def run_dosbox(inputs, autoexec, machine="svga_s3", cycles="max", timeout=DEFAUL
             else:
                 shutil.copyfile(content, target)
         conf = os.path.join(work, "dosbox.conf")
-        write_config(conf, drive, autoexec, machine, cycles, echo=echo, captures=home)
+        write_config(conf, drive, autoexec, machine, cycles, echo=echo, captures=home, umb=umb)
         env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    XDG_CONFIG_HOME=os.path.join(home, ".config"))
         proc = subprocess.Popen([dosbox, "-conf", conf, "-noconsole", "-exit"], cwd=work,
@@ -202,17 +202,17 @@ def key_script(keys):
 
 
 def run_dos(programs, autoexec, machine="svga_s3", keys=None, files=None, cycles="max",
-            timeout=DEFAULT_TIMEOUT, echo=True, player=None, check=True):
+            timeout=DEFAULT_TIMEOUT, echo=True, player=None, check=True, umb=True):
     """Runs `autoexec` with `programs` (host paths) and `files` (DOS name -> bytes or host path)
     on C:.
     With `keys` (script lines or text), the key script player is installed first.
     Returns the dict of the files on C: after the run, DOS name -> bytes."""
     return run_dos_result(programs, autoexec, machine, keys, files, cycles, timeout, echo,
-                          player, check).files
+                          player, check, umb).files
 
 
 def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None, cycles="max",
-                   timeout=DEFAULT_TIMEOUT, echo=True, player=None, check=True):
+                   timeout=DEFAULT_TIMEOUT, echo=True, player=None, check=True, umb=True):
     """As run_dos, but returns the whole RunResult."""
     inputs = {dos_name(p): p for p in programs}
     for name, content in (files or {}).items():
@@ -223,7 +223,8 @@ def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None,
         inputs[KEY_PLAYER] = player
         inputs[KEY_SCRIPT] = key_script(keys)
         commands[:0] = player_commands()
-    result = run_dosbox(inputs, commands, machine, cycles, timeout, echo=echo, check=check)
+    result = run_dosbox(inputs, commands, machine, cycles, timeout, echo=echo, check=check,
+                        umb=umb)
     if keys is not None:
         # DOSBox opens the redirection before it tests the condition: the file is
         # always there, and holds the message only after a refusal.

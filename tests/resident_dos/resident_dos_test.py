@@ -13,7 +13,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import compare_screen, program_path, read_lines, run_dos, snapshots  # noqa: E402
+from dosbox_rig import (compare_screen, dos_dir, program_path, read_lines, run_dos,  # noqa: E402
+                        snapshots)
 
 TIMEOUT = 60
 
@@ -523,6 +524,136 @@ class CgaSwitchTest(SwitchRun, unittest.TestCase):
 
 class HerculesSwitchTest(SwitchRun, unittest.TestCase):
     MACHINE = "hercules"
+
+
+def resident_paragraphs():
+    """__resident_paragraphs of ZENTROX.COM, from its link map."""
+    with open(os.path.join(dos_dir(), "obj", "ZENTROX.map")) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[1] == "__resident_paragraphs":
+                return int(words[0], 16)
+    raise AssertionError("no __resident_paragraphs in ZENTROX.map")
+
+
+def blocks(chain):
+    """MEMSTATE's MCB lines -> [(MCB segment, owner, paragraphs, name)]."""
+    out = []
+    for line in chain:
+        words = line.split()
+        out.append((int(words[1], 16), int(words[2], 16), int(words[3], 16),
+                    " ".join(words[4:])))
+    return out
+
+
+def zentrox_blocks(chain):
+    """The blocks named ZENTROX that own themselves."""
+    return [b for b in blocks(chain) if b[3] == "ZENTROX" and b[1] == b[0] + 1]
+
+
+def conventional(chain):
+    return [b for b in blocks(chain) if b[0] < 0x9FFF]
+
+
+OVERFLOW_KEYS = (['"b=6' + "0" * 34, "enter", '"-b', "enter"] + ['"z+z', "enter"] * 12)
+
+
+class LoadHighRun:
+    """ZENTROX NS with DOSBox's upper memory: the resident part in an upper memory
+    block named ZENTROX that owns itself, conventional memory, the link and the
+    strategy as before; from there the window, an overflow fault, the help page and
+    ESC; a second start finds it; /U takes it out and everything is as before.
+      1 the window   2 the fault   3 the help page   4 back from it
+      5 after ESC    6 the second start's line"""
+
+    MACHINE = "svga_s3"
+
+    @classmethod
+    def setUpClass(cls):
+        if not built("ZENTROX", "KEYREAD", "KEYSCRPT", "MEMSTATE"):
+            raise unittest.SkipTest("ZENTROX.COM or the fixtures not built")
+        keys = (["<alt-c>", "snap"] + OVERFLOW_KEYS +
+                ["snap", "alt-h", "snap", "enter", "snap", "esc", "snap", "esc",
+                 "snap", "x"])
+        cls.files = run_dos([program(n) for n in ("ZENTROX", "KEYREAD", "MEMSTATE")],
+                            ["MEMSTATE > S0.TXT", "ZENTROX NS", "MEMSTATE > S1.TXT", "KEYREAD /C",
+                             "cls", "ZENTROX NS", "KEYREAD /N=1", "ZENTROX /U",
+                             "MEMSTATE > S2.TXT"],
+                            machine=cls.MACHINE, keys=keys, echo=False, timeout=TIMEOUT)
+        cls.shots = snapshots(cls.files)
+
+    def test_lives_in_upper_memory_and_keeps_no_conventional_memory(self):
+        link0, _, chain0 = memory_state(self.files, "S0.TXT")
+        link1, vectors1, chain1 = memory_state(self.files, "S1.TXT")
+        self.assertEqual(link1, link0)
+        self.assertEqual(conventional(chain1), conventional(chain0))
+        high = zentrox_blocks(chain1)
+        self.assertEqual(len(high), 1, chain1)
+        mcb, _, paragraphs, _ = high[0]
+        self.assertGreaterEqual(mcb, 0xA000)
+        self.assertEqual(paragraphs, resident_paragraphs())
+        self.assertIn(f"VEC 16 {mcb + 1:04X}:", "\n".join(vectors1))
+
+    def test_window_fault_help_page_and_escape_from_there(self):
+        self.assertEqual(len(self.shots), 6)
+        window, fault, page, back, after = self.shots[0:5]
+        diffs = frame_differences(window)
+        self.assertFalse(diffs, "\n".join(diffs))
+        compare_screen(fault, [" -1.2288000000E+38    -1.2288000000E+38", "> z+z", "SCREWED!",
+                               "ERROR #13", "  FLOATING POINT OVERFLOW", "> "],
+                       rows=(8,), column=39)
+        self.assertEqual(page.text(23, 25, 34), "PRESS ANY KEY TO RETURN TO ZENTROX")
+        self.assertEqual(changed_cells(fault, back), [])
+        compare_screen(after, ["KEYREAD 00", "2E00 OK"])
+        self.assertEqual(after.cursor.shape, 0x0607)
+
+    def test_second_start_finds_it_and_removal_restores_everything(self):
+        self.assertEqual(self.shots[5].rows[0].rstrip(), "Zentrox is already Installed!")
+        self.assertEqual(memory_state(self.files, "S2.TXT"), memory_state(self.files, "S0.TXT"))
+
+
+class VgaLoadHighTest(LoadHighRun, unittest.TestCase):
+    MACHINE = "svga_s3"
+
+
+class EgaLoadHighTest(LoadHighRun, unittest.TestCase):
+    MACHINE = "ega"
+
+
+class CgaLoadHighTest(LoadHighRun, unittest.TestCase):
+    MACHINE = "cga"
+
+
+class HerculesLoadHighTest(LoadHighRun, unittest.TestCase):
+    MACHINE = "hercules"
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT", "MEMSTATE"), "ZENTROX.COM not built")
+class StaysLowTest(unittest.TestCase):
+    """ZENTROX NS /L, and ZENTROX NS with no upper memory (umb=false): the resident
+    part stays in conventional memory, the link and the strategy as they were."""
+
+    def check_low(self, command, umb):
+        files = run_dos([program(n) for n in ("ZENTROX", "KEYREAD", "MEMSTATE")],
+                        ["MEMSTATE > S0.TXT", command, "MEMSTATE > S1.TXT", "KEYREAD /C"],
+                        keys=["<alt-c>", "snap", "esc", "esc"], echo=False, umb=umb,
+                        timeout=TIMEOUT)
+        link0, _, chain0 = memory_state(files, "S0.TXT")
+        link1, _, chain1 = memory_state(files, "S1.TXT")
+        self.assertEqual(link1, link0)
+        low = zentrox_blocks(chain1)
+        self.assertEqual(len(low), 1, chain1)
+        self.assertLess(low[0][0], 0xA000)
+        self.assertEqual(low[0][2], resident_paragraphs())
+        self.assertNotIn(low[0], conventional(chain0))
+        diffs = frame_differences(snapshots(files)[0])
+        self.assertFalse(diffs, "\n".join(diffs))
+
+    def test_low_switch(self):
+        self.check_low("ZENTROX NS /L", umb=True)
+
+    def test_no_upper_memory(self):
+        self.check_low("ZENTROX NS", umb=False)
 
 
 if __name__ == "__main__":
