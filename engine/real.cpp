@@ -23,8 +23,7 @@ RealParts UnpackReal(const Real& x) {
   return p;
 }
 
-Real RoundToReal(bool negative, uint64_t significand, int exponent) {
-  if (significand == 0) return RealZero;
+uint64_t RoundSignificand(uint64_t significand, int& exponent) {
   while ((significand >> 63) == 0) {
     significand <<= 1;
     --exponent;
@@ -40,6 +39,12 @@ Real RoundToReal(bool negative, uint64_t significand, int exponent) {
     kept >>= 1;
     ++exponent;
   }
+  return kept;
+}
+
+Real RoundToReal(bool negative, uint64_t significand, int exponent) {
+  if (significand == 0) return RealZero;
+  uint64_t kept = RoundSignificand(significand, exponent);
   int biased = exponent + FractionBits + ExponentBias;
   if (biased < 1) return RealZero;
   if (biased > 255) RaiseRunError(RunErrorOverflow);
@@ -174,52 +179,4 @@ int32_t TruncateToInteger(const Real& x) {
   }
   uint32_t low = uint32_t(magnitude);
   return int32_t(p.Negative ? 0u - low : low); // -2^31 has no positive counterpart
-}
-
-// ---------------------------------------------------------------------------
-// The coprocessor's format
-
-namespace {
-constexpr int ExtendedBias = 16383;
-}
-
-Extended RealToExtended(const Real& x) {
-  if (IsZero(x)) return Extended{0, 0};
-  RealParts p = UnpackReal(x);
-  Extended e;
-  e.Significand = p.Significand << 24;
-  e.SignExponent = uint16_t((p.Negative ? 0x8000 : 0) | (p.Exponent + FractionBits + ExtendedBias));
-  return e;
-}
-
-Real ExtendedToReal(Extended x) {
-  int exponent = x.SignExponent & 0x7FFF;
-  if (exponent == 0x7FFF) RaiseRunError(RunErrorInvalidOperation);
-  // Denormals lie far below the smallest Real.
-  if (exponent == 0) return RealZero;
-  return RoundToReal((x.SignExponent & 0x8000) != 0, x.Significand, exponent - ExtendedBias - 63);
-}
-
-Real ApplyExtended(Extended (*function)(Extended), const Real& x) {
-  return ExtendedToReal(function(RealToExtended(x)));
-}
-
-Real SquareRoot(Real x) {
-  return ApplyExtended(ExtendedSqrt, x);
-}
-Real ArcTangent(Real x) {
-  return ApplyExtended(ExtendedArcTan, x);
-}
-Real Exponential(Real x) {
-  return ApplyExtended(ExtendedExp, x);
-}
-Real NaturalLog(Real x) {
-  return ApplyExtended(ExtendedLn, x);
-}
-
-Real Pi() {
-  // Four times arctan 1: the factor only changes the exponent.
-  Extended quarter = ExtendedArcTan(RealToExtended(RealOne));
-  quarter.SignExponent = uint16_t(quarter.SignExponent + 2);
-  return ExtendedToReal(quarter);
 }

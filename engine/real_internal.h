@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/real.h"
-#include "platform/platform.h"
 
 // A non-zero Real as sign, 40-bit significand (top bit set) and the power of two
 // of the significand's last bit.
@@ -16,13 +15,11 @@ struct RealParts {
 
 RealParts UnpackReal(const Real& x); // x not zero
 
+// The significand rounded to nearest (ties to even) into 40 bits, where a set
+// bit 0 may stand for more bits below it; exponent is the power of two of the
+// significand's last bit (not zero) before and of the result's after.
+uint64_t RoundSignificand(uint64_t significand, int& exponent);
 // The Real nearest to significand * 2^exponent (ties to even), where a set bit
 // 0 of the significand may stand for more bits below it. Below the smallest
 // magnitude gives 0; above the largest raises run-time error 205.
 Real RoundToReal(bool negative, uint64_t significand, int exponent);
-
-Extended RealToExtended(const Real& x); // exact
-// Rounded once; an infinite or NaN value raises run-time error 207.
-Real ExtendedToReal(Extended x);
-// function applied to x in the coprocessor's format, rounded once.
-Real ApplyExtended(Extended (*function)(Extended), const Real& x);

@@ -70,13 +70,81 @@ bool SubtractIfNotLess(Limb* a, const Limb* b, int n) {
       break;
     }
   }
+  SubtractLimbs(a, b, n);
+  return true;
+}
+
+void AddLimbs(Limb* a, const Limb* b, int n) {
+  uint32_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    uint32_t t = uint32_t(a[i]) + b[i] + carry;
+    a[i] = Limb(t);
+    carry = t >> 16;
+  }
+}
+
+void SubtractLimbs(Limb* a, const Limb* b, int n) {
   uint32_t borrow = 0;
   for (int i = 0; i < n; ++i) {
     uint32_t t = uint32_t(a[i]) - b[i] - borrow;
     a[i] = Limb(t);
     borrow = (t >> 16) & 1;
   }
-  return true;
+}
+
+void ShiftRight(Limb* a, int n, int bits) {
+  int limbs = bits >> 4;
+  int rest = bits & 15;
+  for (int i = 0; i < n; ++i) {
+    uint32_t low = i + limbs < n ? a[i + limbs] : 0;
+    uint32_t high = i + limbs + 1 < n ? a[i + limbs + 1] : 0;
+    a[i] = Limb((high << 16 | low) >> rest);
+  }
+}
+
+void SetBits(Limb* a, int n, uint64_t bits, int position) {
+  ClearLimbs(a, n);
+  for (; bits != 0; bits >>= 1, ++position)
+    if ((bits & 1) != 0 && position >= 0 && position < 16 * n)
+      a[position >> 4] |= Limb(1u << (position & 15));
+}
+
+namespace {
+Limb Remainder[MaxRootLimbs + 2];
+Limb Trial[MaxRootLimbs + 2];
+} // namespace
+
+// One result bit for each pair of value bits, from the top: the remainder takes
+// the pair, and 4 root + 1 is subtracted when it fits.
+bool SquareRootLimbs(Limb* root, const Limb* value, int m) {
+  int n = m + 2;
+  ClearLimbs(Remainder, n);
+  ClearLimbs(root, m);
+  for (int i = 16 * m - 1; i >= 0; --i) {
+    ShiftLeft(Remainder, n, 2);
+    Remainder[0] |= Limb(LimbBit(value, 2 * m, 2 * i + 1) << 1 | LimbBit(value, 2 * m, 2 * i));
+    ClearLimbs(Trial, n);
+    for (int j = 0; j < m; ++j)
+      Trial[j] = root[j];
+    ShiftLeft(Trial, n, 2);
+    Trial[0] |= 1;
+    ShiftLeft(root, m, 1);
+    if (SubtractIfNotLess(Remainder, Trial, n)) root[0] |= 1;
+  }
+  return BitLength(Remainder, n) != 0;
+}
+
+uint64_t LeadingBitsSticky(const Limb* a, int n, int& exponent) {
+  int top = BitLength(a, n) - 1;
+  uint64_t bits = LeadingBits(a, n, top);
+  for (int p = top - 64; p >= 0; --p) {
+    if (LimbBit(a, n, p)) {
+      bits |= 1;
+      break;
+    }
+  }
+  exponent = top - 63;
+  return bits;
 }
 
 uint64_t LeadingBits(const Limb* a, int n, int top) {

@@ -2,7 +2,7 @@
 //
 // Everything outside platform/ includes this header and nothing else of the
 // platform. Two implementations exist: platform/dos (the real machine: software
-// interrupts, video memory, ports, the x87) and platform/pc (a simulated PC for
+// interrupts, video memory, ports) and platform/pc (a simulated PC for
 // the host build and its tests). platform/console.cpp, the text console and
 // the video BIOS calls, is shared by both and built on the machine services
 // below.
@@ -136,10 +136,6 @@ constexpr int HookSignatureLength = 4;
 // The first code bytes of the entry stub, compared by the already-installed test.
 const uint8_t* KeyboardHookSignature();
 
-// The x87 state of the interrupted program, kept while the calculator runs.
-void SaveCoprocessorState();
-void RestoreCoprocessorState();
-
 // ---------------------------------------------------------------------------
 // Video BIOS and the cursor
 
@@ -188,20 +184,3 @@ void WriteNewLine();
 // gives character 3.
 uint8_t ReadKeyCode();
 bool KeyWaiting();
-
-// ---------------------------------------------------------------------------
-// Maths of the coprocessor (x87 on the real machine)
-//
-// Extended is the x87's 80-bit format in memory order: a 64-bit significand with
-// an explicit leading bit, then sign and 15-bit exponent (bias 16383).
-struct Extended {
-  uint64_t Significand;
-  uint16_t SignExponent;
-};
-
-Extended ExtendedSqrt(Extended x);
-Extended ExtendedSin(Extended x); // |x| <= pi/4 after the engine's reduction
-Extended ExtendedCos(Extended x); // |x| <= pi/4 after the engine's reduction
-Extended ExtendedArcTan(Extended x);
-Extended ExtendedExp(Extended x); // |x| <= 100
-Extended ExtendedLn(Extended x);  // x > 0

@@ -20,15 +20,12 @@ void OpenCalculator() {
   PopupActive = true;
   SavedCursorColumn = static_cast<uint8_t>(CursorColumn());
   SavedCursorRow = static_cast<uint8_t>(CursorRow());
-  // The calculator's arithmetic must not disturb the interrupted program's x87.
-  SaveCoprocessorState();
   SavePopupScreen();
   CalcPopup();
   RestorePopupScreen();
   SetCursorShape(UnderlineCursor);
   // Where the BIOS had it, also off the screen (MoveCursor keeps to the window).
   PlaceCursor(SavedCursorColumn, SavedCursorRow);
-  RestoreCoprocessorState();
   PopupActive = false;
 }
 

@@ -102,8 +102,6 @@ TEST_F(ResidentTest, HotKeyOpensTheCalculatorAndEscGivesEverythingBack) {
   EXPECT_EQ(CursorPosition().Row, 6);
   EXPECT_EQ(CursorShapeWord(), 0x0607);
   EXPECT_FALSE(PopupActive);
-  EXPECT_EQ(CoprocessorSaves(), 1);
-  EXPECT_EQ(CoprocessorRestores(), 1);
   // The line was evaluated inside; the key typed behind ESC was thrown away.
   EXPECT_EQ(KeysInBuffer() + KeysQueued(), 0);
   Real five = RealFromInteger(5);
@@ -159,7 +157,6 @@ TEST_F(ResidentTest, ExtendedReadPassesTheHotKeyWithoutAPopup) {
   });
   EXPECT_EQ(read.After.ax, kbAltC);
   EXPECT_EQ(ScreenWords(), before);
-  EXPECT_EQ(CoprocessorSaves(), 0);
 }
 
 // Installed with /E: reads through 10h open the calculator as 00h reads do; the
@@ -187,7 +184,6 @@ TEST(ExtendedSwitch, ExtendedReadOpensTheCalculatorOnlyWithTheSwitch) {
       return 0;
     });
     EXPECT_EQ(read.After.ax, kbAltC);
-    EXPECT_EQ(CoprocessorSaves(), c.Opens ? 1 : 0);
     EXPECT_EQ(ScreenWords(), screen);
     // An opened calculator read ESC; a key test leaves both keys waiting.
     bool test = c.Function == 0x01 || c.Function == 0x11;
@@ -239,7 +235,6 @@ TEST_F(ResidentTest, OrdinaryKeysPassWithoutAPopup) {
     return 0;
   });
   EXPECT_EQ(keys, (std::vector<uint16_t>{KeyOf('a'), KeyOf('b')}));
-  EXPECT_EQ(CoprocessorSaves(), 0);
 }
 
 TEST_F(ResidentTest, HotKeyInsideTheCalculatorOpensNoSecondOne) {
@@ -252,7 +247,6 @@ TEST_F(ResidentTest, HotKeyInsideTheCalculatorOpensNoSecondOne) {
     return 0;
   });
   EXPECT_EQ(hot.After.ax, kbAltC);
-  EXPECT_EQ(CoprocessorSaves(), 1);
   EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(7));
   EXPECT_EQ(ScreenWords(), before);
 }
@@ -295,7 +289,6 @@ TEST_F(ResidentTest, UserHotKeyF1) {
     return 0;
   });
   EXPECT_EQ(keys, (std::vector<uint16_t>{kbAltC, kbF1}));
-  EXPECT_EQ(CoprocessorSaves(), 1);
   EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(2));
 }
 

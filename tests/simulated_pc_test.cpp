@@ -627,17 +627,13 @@ TEST_F(SimulatedPc, AProgramThatEndsTakesItsHandlersWithIt) {
   EXPECT_THROW(RaiseInterrupt(0x16, regs), NoHandlerBound);
 }
 
-TEST_F(SimulatedPc, FatalRunErrorAndTheCoprocessorAreRecorded) {
+TEST_F(SimulatedPc, FatalRunErrorIsRecorded) {
   try {
     FatalRunError(200);
     FAIL() << "FatalRunError returned";
   } catch (const FatalRunErrorRaised& e) {
     EXPECT_EQ(e.Code, 200);
   }
-  SaveCoprocessorState();
-  RestoreCoprocessorState();
-  EXPECT_EQ(CoprocessorSaves(), 1);
-  EXPECT_EQ(CoprocessorRestores(), 1);
 }
 
 TEST_F(SimulatedPc, ResetGivesABlankScreenInTheChosenModeAndAttribute) {

@@ -1,6 +1,5 @@
 // machine.cpp - the machine and DOS services of platform.h on the real PC:
-// far memory through FS, ports, the interrupt flag, the DOS calls, and the
-// coprocessor's state around the calculator.
+// far memory through FS, ports, the interrupt flag and the DOS calls.
 #include "platform/decimal_text.h"
 #include "platform/platform.h"
 
@@ -72,9 +71,6 @@ bool WriteHandle(uint16_t handle, const char* text, int length) {
   }
   return true;
 }
-
-// The x87 state of the interrupted program: FNSAVE's 108-byte image.
-uint8_t CoprocessorState[108];
 
 } // namespace
 
@@ -228,13 +224,4 @@ FarPointer KeyboardHookEntry() {
 
 const uint8_t* KeyboardHookSignature() {
   return KeyboardHookStub;
-}
-
-// FNSAVE leaves the coprocessor initialised (control word 037Fh), which is
-// what the calculator computes with.
-void SaveCoprocessorState() {
-  asm volatile("fnsave %0" : "=m"(CoprocessorState)::"memory");
-}
-void RestoreCoprocessorState() {
-  asm volatile("frstor %0" ::"m"(CoprocessorState) : "memory");
 }

@@ -71,9 +71,6 @@ struct Machine {
   VideoAccessRecord Video;
   int DisabledRun = 0;
 
-  int CoprocessorSaves = 0;
-  int CoprocessorRestores = 0;
-
   uint16_t ProgramSegment = 0; // of the program running, or of the next to run
   int ProgramsRunning = 0;
   int ResidentPrograms = 0;

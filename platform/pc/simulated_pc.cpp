@@ -364,7 +364,7 @@ uint8_t CurrentVideoMode() {
 }
 
 // ---------------------------------------------------------------------------
-// Video accesses, interrupts, the coprocessor
+// Video accesses and interrupts
 
 VideoAccessRecord VideoAccesses() {
   return State().Video;
@@ -380,12 +380,6 @@ bool InterruptsEnabled() {
 }
 int InterruptDisables() {
   return State().Disables;
-}
-int CoprocessorSaves() {
-  return State().CoprocessorSaves;
-}
-int CoprocessorRestores() {
-  return State().CoprocessorRestores;
 }
 
 } // namespace SimPc
@@ -477,13 +471,6 @@ const uint8_t* KeyboardHookSignature() {
   // A short jump over the two signature bytes.
   static const uint8_t signature[HookSignatureLength] = {0xEB, 0x02, 'Z', 'X'};
   return signature;
-}
-
-void SaveCoprocessorState() {
-  ++State().CoprocessorSaves;
-}
-void RestoreCoprocessorState() {
-  ++State().CoprocessorRestores;
 }
 
 void FatalRunError(uint16_t code) {

@@ -267,10 +267,4 @@ void ResetVideoAccesses();
 bool InterruptsEnabled();
 int InterruptDisables(); // DisableInterrupts calls
 
-// ---------------------------------------------------------------------------
-// The coprocessor state kept around the calculator
-
-int CoprocessorSaves();
-int CoprocessorRestores();
-
 } // namespace SimPc

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """dos_programs_test.py - runs the DOS check programs in DOSBox: start-up and exit code,
-the processor check, the x87 maths against the host's and Real arithmetic against the
-host build of the same source."""
+the processor check, and the functions and arithmetic of Real against the host build of
+the same source."""
 
 import os
 import subprocess
@@ -69,53 +69,14 @@ class ProcessorCheckTest(unittest.TestCase):
         self.assertEqual(read_lines(files, "BEFORE.TXT"), read_lines(files, "AFTER.TXT"))
 
 
-def decode(text):
-    """An 80-bit value from 20 hex digits (sign-exponent, significand) as a fraction pair."""
-    sign_exponent = int(text[:4], 16)
-    significand = int(text[4:], 16)
-    sign = -1 if sign_exponent & 0x8000 else 1
-    exponent = (sign_exponent & 0x7FFF) - 0x3FFF - 63
-    return sign, significand, exponent
-
-
-def relative_difference(a, b):
-    from fractions import Fraction
-    sa, ma, ea = decode(a)
-    sb, mb, eb = decode(b)
-    va = sa * Fraction(ma) * Fraction(2) ** ea
-    vb = sb * Fraction(mb) * Fraction(2) ** eb
-    if va == vb:
-        return 0.0
-    return float(abs(va - vb) / max(abs(va), abs(vb)))
-
-
 class MathsTest(unittest.TestCase):
-    # DOSBox computes the x87 in double precision on hosts other than 32-bit x86: e^100
-    # then comes from 100 log2 e rounded to 53 bits, off by up to 2^-46. Agreement is
-    # asked to 2^-44, still 16 times finer than the last of a Real's 40 bits.
-    TOLERANCE = 2.0 ** -44
-
-    def test_functions_agree_with_the_host(self):
-        dos = read_lines(run_dos([program("MATHS")], ["MATHS > OUT.TXT"]), "OUT.TXT")
+    def test_primitive_results_are_the_host_build_s_byte_for_byte(self):
+        dos = read_lines(run_dos([program("MATHS")], ["MATHS > OUT.TXT"], timeout=300), "OUT.TXT")
         host = host_lines("MATHS_CHECK")
-        self.assertEqual(len(dos), len(host), "\n".join(dos))
-        for got, want in zip(dos, host):
-            if got.startswith("LARGE"):
-                continue
-            name, argument, result = got.split()
-            self.assertEqual(want.split()[:2], [name, argument])
-            self.assertLessEqual(relative_difference(result, want.split()[2]), self.TOLERANCE,
-                                 f"{got} / host {want}")
-
-    def test_huge_arguments_give_a_number_from_minus_1_to_1(self):
-        dos = read_lines(run_dos([program("MATHS")], ["MATHS > OUT.TXT"]), "OUT.TXT")
-        large = [line for line in dos if line.startswith("LARGE")]
-        self.assertEqual(len(large), 4)
-        for line in large:
-            result = line.split()[3]
-            self.assertNotEqual(int(result[:4], 16) & 0x7FFF, 0x7FFF, line)  # no NaN, no infinity
-            sign, significand, exponent = decode(result)
-            self.assertLessEqual(significand * 2.0 ** exponent, 1.0, line)
+        self.assertGreaterEqual(len(host), 10000)
+        differences = [f"DOS  {d}\nhost {h}" for d, h in zip(dos, host) if d != h]
+        self.assertEqual(len(dos), len(host))
+        self.assertEqual(differences[:20], [])
 
 
 class RealsTest(unittest.TestCase):

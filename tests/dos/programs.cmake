@@ -9,7 +9,7 @@ add_dos_program(NAME NO8086 SOURCES ${here}/hello.cpp DEFINES ZENTROX_PRETEND_80
 add_dos_program(NAME NO286 SOURCES ${here}/hello.cpp DEFINES ZENTROX_PRETEND_286)
 add_dos_program(NAME NOFPU SOURCES ${here}/hello.cpp DEFINES ZENTROX_PRETEND_NO_COPROCESSOR)
 add_dos_program(NAME RAISE SOURCES ${here}/raise_check.cpp)
-add_dos_program(NAME MATHS SOURCES ${here}/maths_check.cpp)
+add_dos_program(NAME MATHS SOURCES ${here}/maths_check.cpp ${ZENTROX_ENGINE_SOURCES})
 add_dos_program(NAME REALS SOURCES ${here}/reals_check.cpp ${ZENTROX_ENGINE_SOURCES})
 
 foreach(check maths reals)

@@ -1,0 +1,244 @@
+// elementary.cpp - the functions of Real, each the exact value of its argument
+// rounded once to nearest (ties to even).
+//
+// Square root: an integer square root with remainder, exact. The others: a
+// power series on a reduced argument in fixed point, evaluated first with
+// FirstFractionLimbs and, when the result lies too near the middle between two
+// Reals, again with MaxFractionLimbs (engine/fixed_point.h). Arguments near
+// zero are held as fraction * 2^-shift, so small results keep their precision.
+#include "engine/fault.h"
+#include "engine/fixed_point.h"
+#include "engine/real_internal.h"
+
+namespace {
+
+// pi/2 and ln 2 with MaxFractionLimbs limbs behind the point, truncated.
+constexpr Limb HalfPi[MaxFixedLimbs] = {0x98E8, 0x14CF, 0x9C11, 0x5204, 0x39A2, 0x01B8, 0xC517,
+                                        0x898C, 0x8469, 0x42D1, 0xB544, 0x921F, 0x0001};
+constexpr Limb Ln2[MaxFixedLimbs] = {0xB62D, 0x7298, 0x4326, 0x40F3, 0xF6AF, 0x03F2, 0xB398,
+                                     0xC9E3, 0x79AB, 0xD1CF, 0x17F7, 0xB172, 0x0000};
+// 1 / ln 2, nearest.
+constexpr Real InverseLn2 = {{0x81, 0x5C, 0x29, 0x3B, 0xAA, 0x38}};
+// Exponent byte of 1/2: below it sine and cosine take the argument as it is.
+constexpr uint8_t ReductionExponent = 128;
+// Exponent byte of 128: e^x overflows from x = 128 up, and is below the
+// smallest Real from x = -128 down.
+constexpr uint8_t ExponentialLimit = 136;
+
+enum class Primitive : uint8_t { Sine, Cosine, ArcTangent, Exponential, NaturalLog };
+
+Fixed Argument, Square;
+
+// |x| = Argument * 2^-shift with Argument from 1/2 to 1; returns shift.
+int LoadArgument(const Real& x) {
+  RealParts p = UnpackReal(x);
+  SetFixed(Argument, p.Significand, 16 * FractionLimbs - 40);
+  return -(p.Exponent + 40);
+}
+
+// Square := (Argument * 2^-shift)^2.
+void SquareArgument(int shift) {
+  MultiplyFixed(Square, Argument, Argument);
+  ShiftFixed(Square, 2 * shift);
+}
+
+// sin |x| (cosine false) or cos x.
+void EvaluateSine(const Real& x, bool cosine) {
+  bool negative = false;
+  int quadrant = 0;
+  int shift;
+  if (x.Bytes[0] < ReductionExponent) {
+    shift = LoadArgument(x);
+  } else {
+    quadrant = ReduceQuarterTurns(Absolute(x), Argument, shift, negative);
+    LoadConstant(Square, HalfPi);
+    MultiplyFixed(Argument, Argument, Square);
+  }
+  quadrant += cosine;
+  SquareArgument(shift);
+  ResultScale = 0;
+  if ((quadrant & 1) != 0) {
+    SumSeries(ResultValue, Square, Series::Cosine, true);
+    negative = false;
+  } else {
+    SumSeries(ResultValue, Square, Series::Sine, true);
+    MultiplyFixed(ResultValue, ResultValue, Argument);
+    ResultScale = -shift;
+  }
+  ResultNegative = negative != ((quadrant & 2) != 0);
+}
+
+// arctan |x|: beyond 1 as pi/2 - arctan(1/|x|); from 1/16 up the argument is
+// halved three times by t / (1 + sqrt(1 + t^2)).
+void EvaluateArcTangent(const Real& x) {
+  int shift = LoadArgument(x);
+  bool inverted = RealOne < Absolute(x);
+  if (inverted) {
+    SetFixed(Square, 1, 16 * FractionLimbs);
+    DivideFixed(Argument, Square, Argument);
+    shift = -shift;
+  }
+  int scale = -shift;
+  if (shift < 4) {
+    ShiftFixed(Argument, shift);
+    for (int i = 0; i < 3; ++i) {
+      MultiplyFixed(Square, Argument, Argument);
+      ++Square[FractionLimbs];
+      SquareRootFixed(Square, Square);
+      ++Square[FractionLimbs];
+      DivideFixed(Argument, Argument, Square);
+    }
+    shift = 0;
+    scale = 3;
+  }
+  SquareArgument(shift);
+  SumSeries(ResultValue, Square, Series::ArcTangent, true);
+  MultiplyFixed(ResultValue, ResultValue, Argument);
+  if (inverted) {
+    ShiftFixed(ResultValue, -scale);
+    LoadConstant(Square, HalfPi);
+    SubtractLimbs(Square, ResultValue, FixedLimbs());
+    CopyFixed(ResultValue, Square);
+    scale = 0;
+  }
+  ResultScale = scale;
+  ResultNegative = false;
+}
+
+// e^x = 2^k e^r, r = x - k ln 2, k = x / ln 2 truncated; |x| < 128.
+void EvaluateExponential(const Real& x) {
+  int32_t k = TruncateToInteger(x * InverseLn2);
+  uint16_t turns = uint16_t(k < 0 ? -k : k);
+  RealParts p = UnpackReal(x);
+  SetFixed(Argument, p.Significand, p.Exponent + 16 * FractionLimbs);
+  LoadConstant(Square, Ln2);
+  MultiplySmall(Square, FixedLimbs(), turns, 0);
+  SubtractLimbs(Argument, Square, FixedLimbs());
+  bool below = (Argument[FractionLimbs] & 0x8000) != 0;
+  if (below) {
+    ClearLimbs(Square, FixedLimbs());
+    SubtractLimbs(Square, Argument, FixedLimbs());
+    CopyFixed(Argument, Square);
+  }
+  SumSeries(ResultValue, Argument, Series::Exponential, p.Negative != below);
+  ResultScale = int(k);
+  ResultNegative = false;
+}
+
+// x = m 2^e with m from 1/sqrt 2 to sqrt 2: ln x = e ln 2 + 2 artanh q,
+// q = (m - 1) / (m + 1).
+void EvaluateNaturalLog(const Real& x) {
+  RealParts p = UnpackReal(x);
+  int e = p.Exponent + 39;
+  uint64_t one = uint64_t(1) << 39; // m = significand / one
+  if ((p.Significand >> 24) >= 0xB505) {
+    one <<= 1;
+    ++e;
+  }
+  bool below = p.Significand < one;
+  uint64_t difference = below ? one - p.Significand : p.Significand - one;
+  // q = (difference 2^-length) / ((significand + one) 2^-41) * 2^(length - 41)
+  SetFixed(Argument, difference, 0);
+  int length = BitLength(Argument, FixedLimbs());
+  SetFixed(Argument, difference, 16 * FractionLimbs - length);
+  SetFixed(Square, p.Significand + one, 16 * FractionLimbs - 41);
+  DivideFixed(Argument, Argument, Square);
+  int shift = 41 - length;
+  SquareArgument(shift);
+  SumSeries(ResultValue, Square, Series::ArcTangent, false);
+  MultiplyFixed(ResultValue, ResultValue, Argument);
+  ResultScale = 1 - shift;
+  ResultNegative = below;
+  if (e != 0) {
+    ShiftFixed(ResultValue, shift - 1);
+    LoadConstant(Square, Ln2);
+    MultiplySmall(Square, FixedLimbs(), uint16_t(e < 0 ? -e : e), 0);
+    if ((e < 0) == below)
+      AddLimbs(Square, ResultValue, FixedLimbs());
+    else
+      SubtractLimbs(Square, ResultValue, FixedLimbs());
+    CopyFixed(ResultValue, Square);
+    ResultScale = 0;
+    ResultNegative = e < 0;
+  }
+}
+
+void Evaluate(Primitive f, const Real& x) {
+  switch (f) {
+  case Primitive::Sine:
+  case Primitive::Cosine:
+    EvaluateSine(x, f == Primitive::Cosine);
+    break;
+  case Primitive::ArcTangent:
+    EvaluateArcTangent(x);
+    break;
+  case Primitive::Exponential:
+    EvaluateExponential(x);
+    break;
+  case Primitive::NaturalLog:
+    EvaluateNaturalLog(x);
+    break;
+  }
+}
+
+Real Settle(Primitive f, const Real& x) {
+  FractionLimbs = FirstFractionLimbs;
+  Evaluate(f, x);
+  if (!ResultRoundsAlike()) {
+    FractionLimbs = MaxFractionLimbs;
+    Evaluate(f, x);
+  }
+  return RoundedResult();
+}
+
+} // namespace
+
+Real SquareRoot(Real x) {
+  if (IsZero(x)) return RealZero;
+  if (IsNegative(x)) RaiseRunError(RunErrorInvalidOperation);
+  RealParts p = UnpackReal(x);
+  // sqrt(s 2^48) 2^(e/2) with e even; the root has at least 43 bits.
+  uint64_t s = p.Significand;
+  int e = p.Exponent - 48;
+  if ((e & 1) != 0) {
+    s <<= 1;
+    --e;
+  }
+  Limb value[6], root[3];
+  SetBits(value, 6, s, 48);
+  bool inexact = SquareRootLimbs(root, value, 3);
+  uint64_t bits = uint64_t(root[2]) << 32 | uint32_t(root[1]) << 16 | root[0];
+  return RoundToReal(false, bits | (inexact ? 1 : 0), e / 2);
+}
+
+Real Sine(const Real& x) {
+  Real r = Settle(Primitive::Sine, x);
+  return IsNegative(x) ? Negate(r) : r;
+}
+
+Real Cosine(const Real& x) {
+  return Settle(Primitive::Cosine, x);
+}
+
+Real ArcTangent(Real x) {
+  Real r = Settle(Primitive::ArcTangent, x);
+  return IsNegative(x) ? Negate(r) : r;
+}
+
+Real Exponential(Real x) {
+  if (x.Bytes[0] >= ExponentialLimit) {
+    if (IsNegative(x)) return RealZero;
+    RaiseRunError(RunErrorOverflow);
+  }
+  return Settle(Primitive::Exponential, x);
+}
+
+Real NaturalLog(Real x) {
+  if (!(RealZero < x)) RaiseRunError(RunErrorInvalidOperation);
+  return Settle(Primitive::NaturalLog, x);
+}
+
+Real Pi() {
+  // Four times arctan 1: the factor only changes the exponent.
+  return ArcTangent(RealOne) * RealFromInteger(4);
+}

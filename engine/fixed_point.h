@@ -1,0 +1,58 @@
+// fixed_point.h - the multi-word fixed-point arithmetic of the functions of Real.
+//
+// A fixed-point number has FractionLimbs 16-bit limbs behind the binary point
+// and one before it, least significant first. FractionLimbs is the working
+// precision: a function is evaluated with FirstFractionLimbs and, when that
+// result lies too near the middle between two Reals to round it with certainty,
+// once more with MaxFractionLimbs. Every step truncates.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/real.h"
+#include "engine/wide_integer.h"
+
+constexpr int FirstFractionLimbs = 6;
+constexpr int MaxFractionLimbs = 12;
+constexpr int MaxFixedLimbs = MaxFractionLimbs + 1;
+using Fixed = Limb[MaxFixedLimbs];
+
+extern int FractionLimbs;
+int FixedLimbs(); // FractionLimbs + 1
+
+void CopyFixed(Limb* r, const Limb* a);
+// r := bits * 2^position in units of the last limb's last bit.
+void SetFixed(Limb* r, uint64_t bits, int position);
+// r := a constant held with MaxFractionLimbs behind the point.
+void LoadConstant(Limb* r, const Limb* constant);
+// r may be a or b in these.
+void MultiplyFixed(Limb* r, const Limb* a, const Limb* b);
+void DivideFixed(Limb* r, const Limb* a, const Limb* b);
+void SquareRootFixed(Limb* r, const Limb* a);
+void ShiftFixed(Limb* a, int bits); // to the right; to the left for negative bits
+
+// The power series r := sum over n of (-u)^n c(n) when alternate, else u^n c(n),
+// the terms added until they vanish at the working precision:
+enum class Series : uint8_t {
+  Sine,        // c(n) = 1 / (2n + 1)!: sin y = y * Sine(y^2)
+  Cosine,      // c(n) = 1 / (2n)!
+  Exponential, // c(n) = 1 / n!
+  ArcTangent,  // c(n) = 1 / (2n + 1): arctan y = y * ArcTangent(y^2), alternating
+};
+void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate);
+
+// An evaluation's result: ResultValue * 2^(ResultScale - 16 FractionLimbs),
+// negative when ResultNegative, within 2^16 units of ResultValue's last bit of
+// the exact value.
+extern bool ResultNegative;
+extern int ResultScale;
+extern Fixed ResultValue;
+// Whether every value within the error bound of the result rounds to the same
+// Real (always so for a result of zero, which only exact zeros give).
+bool ResultRoundsAlike();
+Real RoundedResult();
+
+// |x| (at least 1/2) as quadrant + f quarter turns, |f| <= 1/2: returns the
+// quadrant modulo 4, sets negative when f < 0 and |f| = fraction * 2^-shift with
+// fraction from 1/2 to 1 at the working precision (engine/trig_reduction.cpp).
+int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative);
