@@ -5,7 +5,8 @@
 #                   [HOOK_STACK] [ASMPASS])
 #
 # links the sources with the DOS platform (platform/dos) into ZEVAL.COM and
-# prints the sizes of its parts after each link. SHIPPED: a program a user gets,
+# prints the sizes of its parts after each link; the link fails when the code
+# holds an x87 instruction (dos_no_x87.cmake). SHIPPED: a program a user gets,
 # in ZENTROX_DOS_DIR (dos/); the others are test programs, in
 # ZENTROX_DOS_TEST_DIR (dostest/). LTO: optimised across the
 # sources at the link (through g++, same linker script and refusals; the objects
@@ -20,6 +21,7 @@ find_program(ZENTROX_DOS_CXX NAMES g++)
 find_program(ZENTROX_DOS_LD NAMES ld.bfd ld)
 find_program(ZENTROX_DOS_OBJCOPY NAMES objcopy)
 find_program(ZENTROX_DOS_NM NAMES nm)
+find_program(ZENTROX_DOS_OBJDUMP NAMES objdump)
 if(NOT ZENTROX_DOS_CXX OR NOT ZENTROX_DOS_LD OR NOT ZENTROX_DOS_OBJCOPY OR NOT ZENTROX_DOS_NM)
   message(WARNING "DOS programs left out: g++, ld, objcopy or nm not found")
   return()
@@ -138,7 +140,10 @@ function(add_dos_program)
     COMMAND ${CMAKE_COMMAND} -DNM=${ZENTROX_DOS_NM} -DELF=${elf} -DCOM=${com}
             -P ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
     ${stack_check}
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${ZENTROX_DOS_OBJDUMP} -DELF=${elf}
+            -P ${CMAKE_SOURCE_DIR}/cmake/dos_no_x87.cmake
     DEPENDS ${objects} ${ZENTROX_DOS_LINKER_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/dos_size.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/dos_no_x87.cmake
             ${CMAKE_SOURCE_DIR}/cmake/dos_stack.py ${ZENTROX_ASMPASS_DEPENDS}
     COMMENT "DOS: linking ${P_NAME}.COM"
     VERBATIM)

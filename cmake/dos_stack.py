@@ -44,7 +44,7 @@ def graph_files(args):
 
 
 def read_graphs(files):
-    frames, calls, names, x87 = {}, {}, {}, set()
+    frames, calls, names = {}, {}, {}
 
     def symbol(title):  # local names of a link-time unit carry its object's name
         return re.sub(r"^.*\.o:", "", title)
@@ -58,13 +58,11 @@ def read_graphs(files):
                     f = symbol(m.group(1))
                     frames[f] = int(size.group(1))
                     names[f] = m.group(2).split("\\n")[0]
-                    if "/platform/dos/maths.cpp:" in m.group(2):
-                        x87.add(f)
                 continue
             m = re.match(r'edge: \{ sourcename: "([^"]+)" targetname: "([^"]+)"', line)
             if m:
                 calls.setdefault(symbol(m.group(1)), set()).add(symbol(m.group(2)))
-    return frames, calls, names, x87
+    return frames, calls, names
 
 
 def read_symbols(nm, elf):
@@ -81,16 +79,13 @@ def read_symbols(nm, elf):
 
 def main():
     nm, elf, size, reserve = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-    frames, calls, names, x87 = read_graphs(graph_files(sys.argv[5:]))
+    frames, calls, names = read_graphs(graph_files(sys.argv[5:]))
     address, same = read_symbols(nm, elf)
     # Start-up puts the hook into vector 16h just before it ends: a keyboard
     # request then must not switch to a stack over the start-up code that still
     # runs (.startup.tail).
     if address["HookStackBottom"] < address["__startup_tail_end"]:
         sys.exit("dos_stack.py: the calculator's stack overlaps the end of the start-up run")
-    # The only indirect calls are those of ApplyExtended to the x87 functions.
-    frames["__indirect_call"] = 0
-    calls["__indirect_call"] = x87
     frames[RAISE] = RAISE_OWN + REENTRY + frames[ROOT] + RAISE_OWN
     names[RAISE] = "RaiseInterrupt, the hook re-entered and the previous handler's INT"
 

@@ -1,6 +1,6 @@
-// crt0.S - the start-up code of every Zentrox DOS program: checks for a 386 and
-// a math coprocessor, zeroes the bss, sets the stack and the x87, runs
-// ZentroxMain and ends the program with its result as the exit code.
+// crt0.S - the start-up code of every Zentrox DOS program: checks for a 386,
+// zeroes the bss, sets the stack, runs ZentroxMain and ends the program with
+// its result as the exit code. No coprocessor is needed, and none is touched.
 //
 // DOS enters a .COM at offset 100h with CS = DS = ES = SS = the program segment
 // prefix. Everything up to the end of the processor check runs on an 8086.
@@ -54,22 +54,6 @@ StartupEntry:
         testw   $0xF000, %ax
         jz      NoProcessor
 
-        // The coprocessor: after FNINIT its status word is 0 and its control
-        // word 037Fh; without one the probe word keeps what was put there.
-        fninit
-        movw    $0x5A5A, ProbeWord
-#if !defined(ZENTROX_PRETEND_NO_COPROCESSOR)
-        fnstsw  ProbeWord
-#endif
-        cmpb    $0, ProbeWord
-        jne     NoProcessor
-        movw    $0x5A5A, ProbeWord
-        fnstcw  ProbeWord
-        movw    ProbeWord, %ax
-        andw    $0x103F, %ax
-        cmpw    $0x003F, %ax
-        jne     NoProcessor
-
         // A 386 from here on. The block DOS gave the program must reach the top
         // of the start-up stack.
         movw    0x0002, %ax             // PSP:2, the segment just past the block
@@ -86,11 +70,6 @@ StartupEntry:
         movw    $__bss_words, %cx
         xorw    %ax, %ax
         rep stosw
-
-        // 64-bit precision, round to nearest, every exception masked: the
-        // results of the host build.
-        fninit
-        fldcw   ControlWord
         jmp     RunMain
 
 NoMemory:
@@ -105,13 +84,8 @@ Refuse:
         int     $0x21
 
         .section .startup.data, "aw"
-        .balign 2
-ProbeWord:
-        .word   0
-ControlWord:
-        .word   X87ControlWord
 NoProcessorText:
-        .ascii  "Zentrox needs a 386 or later with a math coprocessor.\r\n$"
+        .ascii  "Zentrox needs a 386 or later.\r\n$"
 NoMemoryText:
         .ascii  "Not enough memory for Zentrox.\r\n$"
 

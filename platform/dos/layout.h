@@ -2,9 +2,6 @@
 // Plain #defines: this header is also read by the assembler.
 #pragma once
 
-// x87 control word: 64-bit precision, round to nearest, all exceptions masked.
-#define X87ControlWord 0x037F
-
 // The calculator's own stack, used while the keyboard hook runs: the worst case
 // of the call graph (computed and printed at the link by cmake/dos_stack.py, see
 // MEMORY.md) plus the reserve for the BIOS and other programs' interrupt

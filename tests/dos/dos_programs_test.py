@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from dosbox_rig import (compare_screen, dos_dir, program_path, read_lines, run_dos,  # noqa: E402
                         run_host, run_resident, run_stdin, snapshots)
 
-REFUSAL = "Zentrox needs a 386 or later with a math coprocessor."
+REFUSAL = "Zentrox needs a 386 or later."
 
 
 program = program_path
@@ -56,7 +56,7 @@ class RaiseTest(unittest.TestCase):
 
 class ProcessorCheckTest(unittest.TestCase):
     def test_each_missing_part_refuses_before_main_with_exit_code_0(self):
-        for name in ("NO8086", "NO286", "NOFPU"):
+        for name in ("NO8086", "NO286"):
             with self.subTest(program=name):
                 lines, code = run_with_exit_code(name)
                 self.assertEqual(lines, [REFUSAL])
@@ -64,8 +64,8 @@ class ProcessorCheckTest(unittest.TestCase):
 
     def test_refusal_leaves_the_vectors_alone(self):
         # Nothing taken over, nothing left resident: MEM reports the same before and after.
-        files = run_dos([program("NOFPU")],
-                        ["MEM > BEFORE.TXT", "NOFPU > NUL", "MEM > AFTER.TXT"])
+        files = run_dos([program("NO286")],
+                        ["MEM > BEFORE.TXT", "NO286 > NUL", "MEM > AFTER.TXT"])
         self.assertEqual(read_lines(files, "BEFORE.TXT"), read_lines(files, "AFTER.TXT"))
 
 

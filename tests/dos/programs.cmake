@@ -7,7 +7,6 @@ add_dos_program(NAME HELLO SOURCES ${here}/hello.cpp)
 # machine gives.
 add_dos_program(NAME NO8086 SOURCES ${here}/hello.cpp DEFINES ZENTROX_PRETEND_8086)
 add_dos_program(NAME NO286 SOURCES ${here}/hello.cpp DEFINES ZENTROX_PRETEND_286)
-add_dos_program(NAME NOFPU SOURCES ${here}/hello.cpp DEFINES ZENTROX_PRETEND_NO_COPROCESSOR)
 add_dos_program(NAME RAISE SOURCES ${here}/raise_check.cpp)
 add_dos_program(NAME MATHS SOURCES ${here}/maths_check.cpp ${ZENTROX_ENGINE_SOURCES})
 add_dos_program(NAME REALS SOURCES ${here}/reals_check.cpp ${ZENTROX_ENGINE_SOURCES})
@@ -18,6 +17,19 @@ foreach(check maths reals)
   target_link_libraries(${check}-check PRIVATE
     zentrox_engine zentrox_pc zentrox_pc_stand_ins m)
 endforeach()
+
+# The check after each link finds x87 instructions in 16-bit code.
+set(x87_sample ${ZENTROX_DOS_DIR}/obj/x87_sample.o)
+add_custom_command(OUTPUT ${x87_sample}
+  COMMAND ${ZENTROX_DOS_CXX} ${ZENTROX_DOS_ASM_FLAGS} -c ${here}/x87_sample.S -o ${x87_sample}
+  DEPENDS ${here}/x87_sample.S
+  VERBATIM)
+add_custom_target(dos_x87_sample ALL DEPENDS ${x87_sample})
+add_test(NAME dos_x87_check_finds_x87
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${ZENTROX_DOS_OBJDUMP} -DELF=${x87_sample}
+          -P ${CMAKE_SOURCE_DIR}/cmake/dos_no_x87.cmake)
+set_tests_properties(dos_x87_check_finds_x87 PROPERTIES
+  PASS_REGULAR_EXPRESSION "x87 instructions.*fninit.*fldz.*fistpl")
 
 # The link refuses what the DOS build cannot run.
 set(platform_objects)

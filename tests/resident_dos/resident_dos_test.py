@@ -311,6 +311,29 @@ class RegistersAcrossPopupsTest(unittest.TestCase):
                          ["KEYREAD 00", "2E00 OK", "2E00 OK", "011B OK", "DONE"])
 
 
+@unittest.skipUnless(built("ZENTROX", "FPUKEEP", "KEYSCRPT"), "ZENTROX.COM not built")
+class CoprocessorKeptTest(unittest.TestCase):
+    """A program with a coprocessor state of its own (FPUKEEP) is interrupted by a pop-up
+    that computes with the functions; afterwards its state is the same, byte for byte.
+    FPUKEEP T changes the state itself, and the comparison sees it."""
+
+    def run_reader(self, reader):
+        files = run_dos([program("ZENTROX"), program("FPUKEEP")], ["ZENTROX NS", reader],
+                        keys=["<alt-c>", '"sqrt(2)+sin(1)+exp(4)+ln(5)+arctan(3)',
+                              "enter", "snap", "esc", "esc"],
+                        echo=False, timeout=TIMEOUT)
+        return files, snapshots(files)
+
+    def test_the_interrupted_program_s_coprocessor_state_is_untouched(self):
+        files, shots = self.run_reader("FPUKEEP")
+        self.assertEqual(shots[0].text(39, 5, 40).rstrip(), " 129.20430509          1.2920430509E+02")
+        self.assertEqual(read_lines(files, "FPU.TXT"), ["FPU KEPT"])
+
+    def test_a_change_is_seen(self):
+        files, _ = self.run_reader("FPUKEEP T")
+        self.assertEqual(read_lines(files, "FPU.TXT"), ["FPU CHANGED"])
+
+
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class DosConsoleTest(unittest.TestCase):
     """The calculator opened while DOS itself waits for console input (KEYREAD /D,
