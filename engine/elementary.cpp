@@ -8,7 +8,6 @@
 // zero are held as fraction * 2^-shift, so small results keep their precision.
 #include "engine/fault.h"
 #include "engine/fixed_point.h"
-#include "engine/real_internal.h"
 
 namespace {
 
@@ -31,9 +30,8 @@ Fixed Argument, Square;
 
 // |x| = Argument * 2^-shift with Argument from 1/2 to 1; returns shift.
 int LoadArgument(const Real& x) {
-  RealParts p = UnpackReal(x);
-  SetFixed(Argument, p.Significand, 16 * FractionLimbs - 40);
-  return -(p.Exponent + 40);
+  LoadSignificand(Argument, x, 16 * FractionLimbs - 40);
+  return 128 - x.Bytes[0];
 }
 
 // Square := (Argument * 2^-shift)^2.
@@ -74,7 +72,7 @@ void EvaluateArcTangent(const Real& x) {
   int shift = LoadArgument(x);
   bool inverted = RealOne < Absolute(x);
   if (inverted) {
-    SetFixed(Square, 1, 16 * FractionLimbs);
+    SetOne(Square);
     DivideFixed(Argument, Square, Argument);
     shift = -shift;
   }
@@ -109,41 +107,34 @@ void EvaluateArcTangent(const Real& x) {
 void EvaluateExponential(const Real& x) {
   int32_t k = TruncateToInteger(x * InverseLn2);
   uint16_t turns = uint16_t(k < 0 ? -k : k);
-  RealParts p = UnpackReal(x);
-  SetFixed(Argument, p.Significand, p.Exponent + 16 * FractionLimbs);
+  LoadSignificand(Argument, x, x.Bytes[0] - 168 + 16 * FractionLimbs);
   LoadConstant(Square, Ln2);
   MultiplySmall(Square, FixedLimbs(), turns, 0);
   SubtractLimbs(Argument, Square, FixedLimbs());
   bool below = (Argument[FractionLimbs] & 0x8000) != 0;
-  if (below) {
-    ClearLimbs(Square, FixedLimbs());
-    SubtractLimbs(Square, Argument, FixedLimbs());
-    CopyFixed(Argument, Square);
-  }
-  SumSeries(ResultValue, Argument, Series::Exponential, p.Negative != below);
+  if (below) NegateLimbs(Argument, FixedLimbs());
+  SumSeries(ResultValue, Argument, Series::Exponential, IsNegative(x) != below);
   ResultScale = int(k);
   ResultNegative = false;
 }
 
 // x = m 2^e with m from 1/sqrt 2 to sqrt 2: ln x = e ln 2 + 2 artanh q,
-// q = (m - 1) / (m + 1).
+// q = (m - 1) / (m + 1), held as Argument * 2^-shift.
 void EvaluateNaturalLog(const Real& x) {
-  RealParts p = UnpackReal(x);
-  int e = p.Exponent + 39;
-  uint64_t one = uint64_t(1) << 39; // m = significand / one
-  if ((p.Significand >> 24) >= 0xB505) {
-    one <<= 1;
+  int e = x.Bytes[0] - 129;
+  LoadSignificand(Argument, x, 16 * FractionLimbs - 39);
+  if (Argument[FractionLimbs - 1] >= 0x6A0A) { // m >= sqrt 2
+    ShiftFixed(Argument, 1);
     ++e;
   }
-  bool below = p.Significand < one;
-  uint64_t difference = below ? one - p.Significand : p.Significand - one;
-  // q = (difference 2^-length) / ((significand + one) 2^-41) * 2^(length - 41)
-  SetFixed(Argument, difference, 0);
-  int length = BitLength(Argument, FixedLimbs());
-  SetFixed(Argument, difference, 16 * FractionLimbs - length);
-  SetFixed(Square, p.Significand + one, 16 * FractionLimbs - 41);
+  CopyFixed(Square, Argument);
+  ++Square[FractionLimbs];
+  --Argument[FractionLimbs];
+  bool below = (Argument[FractionLimbs] & 0x8000) != 0;
+  if (below) NegateLimbs(Argument, FixedLimbs());
+  int shift = 16 * FractionLimbs - BitLength(Argument, FixedLimbs());
+  ShiftFixed(Argument, -shift);
   DivideFixed(Argument, Argument, Square);
-  int shift = 41 - length;
   SquareArgument(shift);
   SumSeries(ResultValue, Square, Series::ArcTangent, false);
   MultiplyFixed(ResultValue, ResultValue, Argument);
@@ -193,22 +184,20 @@ Real Settle(Primitive f, const Real& x) {
 
 } // namespace
 
+// sqrt(Argument * 2^-shift) with shift even, exact but for a sticky bit.
 Real SquareRoot(Real x) {
   if (IsZero(x)) return RealZero;
   if (IsNegative(x)) RaiseRunError(RunErrorInvalidOperation);
-  RealParts p = UnpackReal(x);
-  // sqrt(s 2^48) 2^(e/2) with e even; the root has at least 43 bits.
-  uint64_t s = p.Significand;
-  int e = p.Exponent - 48;
-  if ((e & 1) != 0) {
-    s <<= 1;
-    --e;
+  FractionLimbs = FirstFractionLimbs;
+  int shift = LoadArgument(x);
+  if ((shift & 1) != 0) {
+    ShiftFixed(Argument, 1);
+    --shift;
   }
-  Limb value[6], root[3];
-  SetBits(value, 6, s, 48);
-  bool inexact = SquareRootLimbs(root, value, 3);
-  uint64_t bits = uint64_t(root[2]) << 32 | uint32_t(root[1]) << 16 | root[0];
-  return RoundToReal(false, bits | (inexact ? 1 : 0), e / 2);
+  if (SquareRootFixed(ResultValue, Argument)) ResultValue[0] |= 1;
+  ResultScale = -shift / 2;
+  ResultNegative = false;
+  return RoundedResult();
 }
 
 Real Sine(const Real& x) {

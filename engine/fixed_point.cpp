@@ -5,16 +5,14 @@
 #include "engine/real_internal.h"
 
 int FractionLimbs = FirstFractionLimbs;
+Limb Scratch[ScratchLimbs];
 bool ResultNegative;
 int ResultScale;
 Fixed ResultValue;
 
 namespace {
 
-Limb Wide[2 * MaxFixedLimbs];
-Limb DivisionRemainder[MaxFixedLimbs + 1];
-Limb Divisor[MaxFixedLimbs + 1];
-Fixed Quotient, Power, Term, Low, High;
+Fixed Power, Term;
 
 } // namespace
 
@@ -27,8 +25,16 @@ void CopyFixed(Limb* r, const Limb* a) {
     r[i] = a[i];
 }
 
-void SetFixed(Limb* r, uint64_t bits, int position) {
-  SetBits(r, FixedLimbs(), bits, position);
+void SetOne(Limb* r) {
+  ClearLimbs(r, FixedLimbs());
+  r[FractionLimbs] = 1;
+}
+
+void LoadSignificand(Limb* r, const Real& x, int position) {
+  ClearLimbs(r, FixedLimbs());
+  for (int i = 0; i < 3; ++i)
+    r[i] = Limb(x.Bytes[2 * i + 1] | (i < 2 ? x.Bytes[2 * i + 2] << 8 : 0x80));
+  ShiftFixed(r, -position);
 }
 
 void LoadConstant(Limb* r, const Limb* constant) {
@@ -37,33 +43,51 @@ void LoadConstant(Limb* r, const Limb* constant) {
 
 void MultiplyFixed(Limb* r, const Limb* a, const Limb* b) {
   int n = FixedLimbs();
-  ClearLimbs(Wide, 2 * n);
+  ClearLimbs(Scratch, 2 * n);
   for (int k = 0; k < n; ++k)
-    AddScaled(Wide, 2 * n, a, n, b[k], k);
-  CopyFixed(r, Wide + FractionLimbs);
+    AddScaled(Scratch, 2 * n, a, n, b[k], k);
+  CopyFixed(r, Scratch + FractionLimbs);
 }
 
-// Long division, one quotient bit a step, of a * 2^(16 FractionLimbs) by b.
+// Long division of a * 2^(16 FractionLimbs) by b, one quotient bit a step: the
+// dividend's limbs with the remainder above them move up one bit, and the
+// quotient bit goes in at the bottom.
 void DivideFixed(Limb* r, const Limb* a, const Limb* b) {
   int n = FixedLimbs();
-  ClearLimbs(DivisionRemainder, n + 1);
-  ClearLimbs(Divisor, n + 1);
-  ClearLimbs(Quotient, n);
-  CopyFixed(Divisor, b);
-  for (int i = 16 * (n + FractionLimbs) - 1; i >= 0; --i) {
-    ShiftLeft(DivisionRemainder, n + 1, 1);
-    DivisionRemainder[0] |= Limb(LimbBit(a, n, i - 16 * FractionLimbs));
-    ShiftLeft(Quotient, n, 1);
-    if (SubtractIfNotLess(DivisionRemainder, Divisor, n + 1)) Quotient[0] |= 1;
+  int length = n + FractionLimbs; // of the dividend
+  Limb* remainder = Scratch + length;
+  Limb* divisor = remainder + n + 1;
+  ClearLimbs(Scratch, length + 2 * n + 2);
+  CopyFixed(Scratch + FractionLimbs, a);
+  CopyFixed(divisor, b);
+  for (int i = 16 * length; i > 0; --i) {
+    ShiftLeft(Scratch, length + n + 1, 1);
+    if (SubtractIfNotLess(remainder, divisor, n + 1)) Scratch[0] |= 1;
   }
-  CopyFixed(r, Quotient);
+  CopyFixed(r, Scratch);
 }
 
-void SquareRootFixed(Limb* r, const Limb* a) {
+// One root bit for each pair of bits of a * 2^(16 FractionLimbs), from the top:
+// the value's limbs with the remainder above them move up two bits, and
+// 4 root + 1 is subtracted from the remainder when it fits.
+bool SquareRootFixed(Limb* r, const Limb* a) {
   int n = FixedLimbs();
-  ClearLimbs(Wide, 2 * n);
-  CopyFixed(Wide + FractionLimbs, a);
-  SquareRootLimbs(r, Wide, n);
+  int m = n + 2;
+  Limb* remainder = Scratch + 2 * n;
+  Limb* trial = remainder + m;
+  ClearLimbs(Scratch, 2 * n + 2 * m);
+  CopyFixed(Scratch + FractionLimbs, a);
+  ClearLimbs(r, n);
+  for (int i = 16 * n; i > 0; --i) {
+    ShiftLeft(Scratch, 2 * n + m, 2);
+    CopyFixed(trial, r);
+    trial[n] = trial[n + 1] = 0;
+    ShiftLeft(trial, m, 2);
+    trial[0] |= 1;
+    ShiftLeft(r, n, 1);
+    if (SubtractIfNotLess(remainder, trial, m)) r[0] |= 1;
+  }
+  return BitLength(remainder, m) != 0;
 }
 
 void ShiftFixed(Limb* a, int bits) {
@@ -75,24 +99,16 @@ void ShiftFixed(Limb* a, int bits) {
 
 void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate) {
   int n = FixedLimbs();
-  SetFixed(Power, 1, 16 * FractionLimbs);
-  CopyFixed(r, Power);
+  SetOne(Power);
+  SetOne(r);
   for (uint16_t i = 1;; ++i) {
     MultiplyFixed(Power, Power, u);
     uint16_t twice = uint16_t(2 * i);
-    switch (kind) {
-    case Series::Sine:
-      DivideSmall(Power, n, uint16_t(twice * (twice + 1)));
-      break;
-    case Series::Cosine:
-      DivideSmall(Power, n, uint16_t((twice - 1) * twice));
-      break;
-    case Series::Exponential:
-      DivideSmall(Power, n, i);
-      break;
-    case Series::ArcTangent:
-      break;
-    }
+    uint16_t divisor = kind == Series::Sine          ? uint16_t(twice * (twice + 1))
+                       : kind == Series::Cosine      ? uint16_t((twice - 1) * twice)
+                       : kind == Series::Exponential ? i
+                                                     : 1;
+    DivideSmall(Power, n, divisor);
     CopyFixed(Term, Power);
     if (kind == Series::ArcTangent) DivideSmall(Term, n, uint16_t(twice + 1));
     if (BitLength(Term, n) == 0) return;
@@ -105,9 +121,28 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate) {
 
 namespace {
 
-// The 40-bit significand that a rounds to, with the position of its last bit.
+// The 64 leading bits of a, bit 0 also set when any bit below them is; exponent
+// receives the position of their last bit.
+uint64_t LeadingBits(const Limb* a, int& exponent) {
+  int n = FixedLimbs();
+  CopyFixed(Scratch, a);
+  int length = BitLength(Scratch, n);
+  ShiftLeft(Scratch, n, 16 * n - length);
+  // The top four limbs are the bits in memory order.
+  uint64_t bits;
+  auto* bytes = reinterpret_cast<uint8_t*>(&bits);
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = uint8_t(Scratch[n - 4 + (i >> 1)] >> (8 * (i & 1)));
+  for (int i = 0; i < n - 4; ++i)
+    if (Scratch[i] != 0) bits |= 1;
+  exponent = length - 64;
+  return bits;
+}
+
+// The 40-bit significand that a (not zero) rounds to, with the position of its
+// last bit.
 uint64_t RoundedBits(const Limb* a, int& exponent) {
-  return RoundSignificand(LeadingBitsSticky(a, FixedLimbs(), exponent), exponent);
+  return RoundSignificand(LeadingBits(a, exponent), exponent);
 }
 
 } // namespace
@@ -115,20 +150,19 @@ uint64_t RoundedBits(const Limb* a, int& exponent) {
 bool ResultRoundsAlike() {
   int n = FixedLimbs();
   if (BitLength(ResultValue, n) == 0) return true;
-  Fixed bound;
-  ClearLimbs(bound, n);
-  bound[1] = 1;
-  CopyFixed(Low, ResultValue);
-  SubtractLimbs(Low, bound, n);
-  CopyFixed(High, ResultValue);
-  AddLimbs(High, bound, n);
+  // Power and Term are free once the series is summed.
+  ClearLimbs(Term, n);
+  Term[1] = 1;
+  CopyFixed(Power, ResultValue);
+  SubtractLimbs(Power, Term, n);
+  AddLimbs(Term, ResultValue, n);
   int lowExponent, highExponent;
-  uint64_t low = RoundedBits(Low, lowExponent);
-  return RoundedBits(High, highExponent) == low && highExponent == lowExponent;
+  uint64_t low = RoundedBits(Power, lowExponent);
+  return RoundedBits(Term, highExponent) == low && highExponent == lowExponent;
 }
 
 Real RoundedResult() {
   int exponent;
-  uint64_t bits = LeadingBitsSticky(ResultValue, FixedLimbs(), exponent);
+  uint64_t bits = LeadingBits(ResultValue, exponent);
   return RoundToReal(ResultNegative, bits, exponent + ResultScale - 16 * FractionLimbs);
 }

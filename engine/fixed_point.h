@@ -20,15 +20,23 @@ using Fixed = Limb[MaxFixedLimbs];
 extern int FractionLimbs;
 int FixedLimbs(); // FractionLimbs + 1
 
+// Work space of one step at a time: a multiplication, division, square root,
+// rounding or angle reduction.
+constexpr int ScratchLimbs = 4 * MaxFixedLimbs + 4;
+extern Limb Scratch[ScratchLimbs];
+
 void CopyFixed(Limb* r, const Limb* a);
-// r := bits * 2^position in units of the last limb's last bit.
-void SetFixed(Limb* r, uint64_t bits, int position);
+void SetOne(Limb* r);
+// r := the 40-bit significand of x (not zero) with its last bit at position,
+// counted from the last bit of r.
+void LoadSignificand(Limb* r, const Real& x, int position);
 // r := a constant held with MaxFractionLimbs behind the point.
 void LoadConstant(Limb* r, const Limb* constant);
 // r may be a or b in these.
 void MultiplyFixed(Limb* r, const Limb* a, const Limb* b);
 void DivideFixed(Limb* r, const Limb* a, const Limb* b);
-void SquareRootFixed(Limb* r, const Limb* a);
+// Says whether the root is inexact.
+bool SquareRootFixed(Limb* r, const Limb* a);
 void ShiftFixed(Limb* a, int bits); // to the right; to the left for negative bits
 
 // The power series r := sum over n of (-u)^n c(n) when alternate, else u^n c(n),
@@ -43,7 +51,7 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate);
 
 // An evaluation's result: ResultValue * 2^(ResultScale - 16 FractionLimbs),
 // negative when ResultNegative, within 2^16 units of ResultValue's last bit of
-// the exact value.
+// the exact value (exactly the value when bit 0 only stands for bits below it).
 extern bool ResultNegative;
 extern int ResultScale;
 extern Fixed ResultValue;

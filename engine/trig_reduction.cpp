@@ -7,7 +7,6 @@
 // number, so at least 200 correct bits follow the fraction's leading one: more
 // than the most precise evaluation takes on.
 #include "engine/fixed_point.h"
-#include "engine/real_internal.h"
 
 namespace {
 
@@ -21,8 +20,9 @@ constexpr int WindowBits = 288;
 constexpr int WindowLimbs = WindowBits / 16;
 constexpr int ProductLimbs = WindowLimbs + 3;
 
-Limb Window[WindowLimbs];
-Limb Product[ProductLimbs];
+Limb* const Window = Scratch;
+Limb* const Product = Scratch + WindowLimbs;
+static_assert(WindowLimbs + ProductLimbs <= ScratchLimbs);
 
 // Bit i of 2/pi, counted from 1 behind the binary point.
 unsigned TwoOverPiBit(int i) {
@@ -38,9 +38,11 @@ void ClearFrom(int position) {
 } // namespace
 
 int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative) {
-  RealParts p = UnpackReal(x);
+  // x = significand * 2^exponent; the significand's three limbs in fraction.
+  int exponent = x.Bytes[0] - 168;
+  LoadSignificand(fraction, x, 0);
   // Bits of 2/pi before `first` add multiples of 4 to x * 2/pi.
-  int first = p.Exponent - 1 > 1 ? p.Exponent - 1 : 1;
+  int first = exponent - 1 > 1 ? exponent - 1 : 1;
   ClearLimbs(Window, WindowLimbs);
   for (int j = 0; j < WindowBits; ++j) {
     int position = WindowBits - 1 - j;
@@ -48,18 +50,16 @@ int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative
   }
   ClearLimbs(Product, ProductLimbs);
   for (int k = 0; k < 3; ++k)
-    AddScaled(Product, ProductLimbs, Window, WindowLimbs, uint16_t(p.Significand >> (16 * k)), k);
+    AddScaled(Product, ProductLimbs, Window, WindowLimbs, fraction[k], k);
   // Product * 2^-point is x * 2/pi less a multiple of 4.
-  int point = first + WindowBits - 1 - p.Exponent;
+  int point = first + WindowBits - 1 - exponent;
   int quadrant =
       LimbBit(Product, ProductLimbs, point) + 2 * LimbBit(Product, ProductLimbs, point + 1);
   negative = LimbBit(Product, ProductLimbs, point - 1);
   // Keep the fraction alone; from one half up take 1 - fraction in the next quadrant.
   ClearFrom(point);
   if (negative) {
-    for (int i = 0; i < ProductLimbs; ++i)
-      Product[i] = Limb(~Product[i]);
-    MultiplySmall(Product, ProductLimbs, 1, 1);
+    NegateLimbs(Product, ProductLimbs);
     ClearFrom(point);
     ++quadrant;
   }

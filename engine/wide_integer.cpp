@@ -1,4 +1,5 @@
-// wide_integer.cpp - the limb arithmetic behind decimal conversion and angle reduction.
+// wide_integer.cpp - the limb arithmetic behind decimal conversion and the functions
+// of Real.
 #include "engine/wide_integer.h"
 
 void ClearLimbs(Limb* a, int n) {
@@ -92,6 +93,12 @@ void SubtractLimbs(Limb* a, const Limb* b, int n) {
   }
 }
 
+void NegateLimbs(Limb* a, int n) {
+  for (int i = 0; i < n; ++i)
+    a[i] = Limb(~a[i]);
+  MultiplySmall(a, n, 1, 1);
+}
+
 void ShiftRight(Limb* a, int n, int bits) {
   int limbs = bits >> 4;
   int rest = bits & 15;
@@ -100,56 +107,4 @@ void ShiftRight(Limb* a, int n, int bits) {
     uint32_t high = i + limbs + 1 < n ? a[i + limbs + 1] : 0;
     a[i] = Limb((high << 16 | low) >> rest);
   }
-}
-
-void SetBits(Limb* a, int n, uint64_t bits, int position) {
-  ClearLimbs(a, n);
-  for (; bits != 0; bits >>= 1, ++position)
-    if ((bits & 1) != 0 && position >= 0 && position < 16 * n)
-      a[position >> 4] |= Limb(1u << (position & 15));
-}
-
-namespace {
-Limb Remainder[MaxRootLimbs + 2];
-Limb Trial[MaxRootLimbs + 2];
-} // namespace
-
-// One result bit for each pair of value bits, from the top: the remainder takes
-// the pair, and 4 root + 1 is subtracted when it fits.
-bool SquareRootLimbs(Limb* root, const Limb* value, int m) {
-  int n = m + 2;
-  ClearLimbs(Remainder, n);
-  ClearLimbs(root, m);
-  for (int i = 16 * m - 1; i >= 0; --i) {
-    ShiftLeft(Remainder, n, 2);
-    Remainder[0] |= Limb(LimbBit(value, 2 * m, 2 * i + 1) << 1 | LimbBit(value, 2 * m, 2 * i));
-    ClearLimbs(Trial, n);
-    for (int j = 0; j < m; ++j)
-      Trial[j] = root[j];
-    ShiftLeft(Trial, n, 2);
-    Trial[0] |= 1;
-    ShiftLeft(root, m, 1);
-    if (SubtractIfNotLess(Remainder, Trial, n)) root[0] |= 1;
-  }
-  return BitLength(Remainder, n) != 0;
-}
-
-uint64_t LeadingBitsSticky(const Limb* a, int n, int& exponent) {
-  int top = BitLength(a, n) - 1;
-  uint64_t bits = LeadingBits(a, n, top);
-  for (int p = top - 64; p >= 0; --p) {
-    if (LimbBit(a, n, p)) {
-      bits |= 1;
-      break;
-    }
-  }
-  exponent = top - 63;
-  return bits;
-}
-
-uint64_t LeadingBits(const Limb* a, int n, int top) {
-  uint64_t bits = 0;
-  for (int p = top; p > top - 64; --p)
-    bits = bits << 1 | uint64_t(LimbBit(a, n, p));
-  return bits;
 }

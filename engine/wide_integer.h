@@ -1,4 +1,5 @@
-// wide_integer.h - unsigned integers of many 16-bit limbs for exact number conversions.
+// wide_integer.h - unsigned integers of many 16-bit limbs for exact number conversions
+// and the functions of Real.
 //
 // Limbs are stored least significant first. Every step works through 32-bit
 // intermediates, so nothing here needs 64-bit division.
@@ -21,18 +22,8 @@ bool LimbBit(const Limb* a, int n, int position); // false beyond the top
 void ShiftLeft(Limb* a, int n, int bits);
 // a := a - b when a >= b; says whether it did.
 bool SubtractIfNotLess(Limb* a, const Limb* b, int n);
-// The 64 bits from bit position top-63 up to top.
-uint64_t LeadingBits(const Limb* a, int n, int top);
-// a := a + b, a := a - b, modulo 2^(16 n).
+// a := a + b, a - b and -a, modulo 2^(16 n).
 void AddLimbs(Limb* a, const Limb* b, int n);
 void SubtractLimbs(Limb* a, const Limb* b, int n);
+void NegateLimbs(Limb* a, int n);
 void ShiftRight(Limb* a, int n, int bits);
-// a := bits * 2^position, the bits outside a's n limbs dropped.
-void SetBits(Limb* a, int n, uint64_t bits, int position);
-// root := the integer square root of value (2 m limbs) in m limbs; says whether
-// a remainder is left. m at most MaxRootLimbs.
-constexpr int MaxRootLimbs = 13;
-bool SquareRootLimbs(Limb* root, const Limb* value, int m);
-// The 64 leading bits of a, bit 0 also set when any bit below them is; exponent
-// receives the position of their last bit. 0 for zero.
-uint64_t LeadingBitsSticky(const Limb* a, int n, int& exponent);
