@@ -121,48 +121,40 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate) {
 
 namespace {
 
-// The 64 leading bits of a, bit 0 also set when any bit below them is; exponent
-// receives the position of their last bit.
-uint64_t LeadingBits(const Limb* a, int& exponent) {
+// Scratch := ResultValue moved up until its top bit is the top bit of the
+// number; returns by how many bits.
+int NormaliseResult() {
   int n = FixedLimbs();
-  CopyFixed(Scratch, a);
-  int length = BitLength(Scratch, n);
-  ShiftLeft(Scratch, n, 16 * n - length);
-  // The top four limbs are the bits in memory order.
-  uint64_t bits;
-  auto* bytes = reinterpret_cast<uint8_t*>(&bits);
-  for (int i = 0; i < 8; ++i)
-    bytes[i] = uint8_t(Scratch[n - 4 + (i >> 1)] >> (8 * (i & 1)));
-  for (int i = 0; i < n - 4; ++i)
-    if (Scratch[i] != 0) bits |= 1;
-  exponent = length - 64;
-  return bits;
-}
-
-// The 40-bit significand that a (not zero) rounds to, with the position of its
-// last bit.
-uint64_t RoundedBits(const Limb* a, int& exponent) {
-  return RoundSignificand(LeadingBits(a, exponent), exponent);
+  CopyFixed(Scratch, ResultValue);
+  int shift = 16 * n - BitLength(Scratch, n);
+  ShiftLeft(Scratch, n, shift);
+  return shift;
 }
 
 } // namespace
 
+// The 40 bits kept are the top 40 of Scratch, the rounding bit the one below.
+// The result is decided unless the bits from the rounding bit down to the
+// error bound all differ from it (10...0 or 01...1): the exact value may lie
+// on either side of the middle then.
 bool ResultRoundsAlike() {
   int n = FixedLimbs();
   if (BitLength(ResultValue, n) == 0) return true;
-  // Power and Term are free once the series is summed.
-  ClearLimbs(Term, n);
-  Term[1] = 1;
-  CopyFixed(Power, ResultValue);
-  SubtractLimbs(Power, Term, n);
-  AddLimbs(Term, ResultValue, n);
-  int lowExponent, highExponent;
-  uint64_t low = RoundedBits(Power, lowExponent);
-  return RoundedBits(Term, highExponent) == low && highExponent == lowExponent;
+  int bound = 17 + NormaliseResult();
+  int rounding = 16 * n - 41;
+  for (int p = rounding - 1; p >= bound; --p)
+    if (LimbBit(Scratch, n, p) == LimbBit(Scratch, n, rounding)) return true;
+  return false;
 }
 
 Real RoundedResult() {
-  int exponent;
-  uint64_t bits = LeadingBits(ResultValue, exponent);
+  int n = FixedLimbs();
+  int exponent = 16 * n - 64 - NormaliseResult();
+  // The top four limbs, and bit 0 set when any bit below them is.
+  uint64_t bits = 0;
+  for (int i = n - 1; i >= n - 4; --i)
+    bits = bits << 16 | Scratch[i];
+  for (int i = 0; i < n - 4; ++i)
+    if (Scratch[i] != 0) bits |= 1;
   return RoundToReal(ResultNegative, bits, exponent + ResultScale - 16 * FractionLimbs);
 }

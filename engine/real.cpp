@@ -23,7 +23,8 @@ RealParts UnpackReal(const Real& x) {
   return p;
 }
 
-uint64_t RoundSignificand(uint64_t significand, int& exponent) {
+Real RoundToReal(bool negative, uint64_t significand, int exponent) {
+  if (significand == 0) return RealZero;
   while ((significand >> 63) == 0) {
     significand <<= 1;
     --exponent;
@@ -39,12 +40,6 @@ uint64_t RoundSignificand(uint64_t significand, int& exponent) {
     kept >>= 1;
     ++exponent;
   }
-  return kept;
-}
-
-Real RoundToReal(bool negative, uint64_t significand, int exponent) {
-  if (significand == 0) return RealZero;
-  uint64_t kept = RoundSignificand(significand, exponent);
   int biased = exponent + FractionBits + ExponentBias;
   if (biased < 1) return RealZero;
   if (biased > 255) RaiseRunError(RunErrorOverflow);

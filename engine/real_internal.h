@@ -15,10 +15,6 @@ struct RealParts {
 
 RealParts UnpackReal(const Real& x); // x not zero
 
-// The significand rounded to nearest (ties to even) into 40 bits, where a set
-// bit 0 may stand for more bits below it; exponent is the power of two of the
-// significand's last bit (not zero) before and of the result's after.
-uint64_t RoundSignificand(uint64_t significand, int& exponent);
 // The Real nearest to significand * 2^exponent (ties to even), where a set bit
 // 0 of the significand may stand for more bits below it. Below the smallest
 // magnitude gives 0; above the largest raises run-time error 205.
