@@ -8,16 +8,17 @@
 // zero are held as fraction * 2^-shift, so small results keep their precision.
 #include "engine/fault.h"
 #include "engine/fixed_point.h"
+#include "platform/portability.h"
 
 namespace {
 
-// pi/2 and ln 2 with MaxFractionLimbs limbs behind the point, truncated.
+// pi/2, ln 2 and 1 / ln 2 with MaxFractionLimbs limbs behind the point, truncated.
 constexpr Limb HalfPi[MaxFixedLimbs] = {0x98E8, 0x14CF, 0x9C11, 0x5204, 0x39A2, 0x01B8, 0xC517,
                                         0x898C, 0x8469, 0x42D1, 0xB544, 0x921F, 0x0001};
 constexpr Limb Ln2[MaxFixedLimbs] = {0xB62D, 0x7298, 0x4326, 0x40F3, 0xF6AF, 0x03F2, 0xB398,
                                      0xC9E3, 0x79AB, 0xD1CF, 0x17F7, 0xB172, 0x0000};
-// 1 / ln 2, nearest.
-constexpr Real InverseLn2 = {{0x81, 0x5C, 0x29, 0x3B, 0xAA, 0x38}};
+constexpr Limb InverseLn2[MaxFixedLimbs] = {0xB4B1, 0xBAD2, 0xF551, 0xD6AE, 0x7D11, 0xD23A, 0xFDA0,
+                                            0x7D0F, 0xE177, 0xB82F, 0x7652, 0x7154, 0x0001};
 // Exponent byte of 1/2: below it sine and cosine take the argument as it is.
 constexpr uint8_t ReductionExponent = 128;
 // Exponent byte of 128: e^x overflows from x = 128 up, and is below the
@@ -26,7 +27,7 @@ constexpr uint8_t ExponentialLimit = 136;
 
 enum class Primitive : uint8_t { Sine, Cosine, ArcTangent, Exponential, NaturalLog };
 
-Fixed Argument, Square;
+ScratchStorage Fixed Argument, Square;
 
 // |x| = Argument * 2^-shift with Argument from 1/2 to 1; returns shift.
 int LoadArgument(const Real& x) {
@@ -103,18 +104,19 @@ void EvaluateArcTangent(const Real& x) {
   ResultNegative = false;
 }
 
-// e^x = 2^k e^r, r = x - k ln 2, k = x / ln 2 truncated; |x| < 128.
+// e^x = 2^k e^r, r = x - k ln 2, |k| = |x| / ln 2 truncated; |x| < 128.
 void EvaluateExponential(const Real& x) {
-  int32_t k = TruncateToInteger(x * InverseLn2);
-  uint16_t turns = uint16_t(k < 0 ? -k : k);
   LoadSignificand(Argument, x, x.Bytes[0] - 168 + 16 * FractionLimbs);
+  LoadConstant(Square, InverseLn2);
+  MultiplyFixed(Square, Square, Argument);
+  uint16_t turns = Square[FractionLimbs];
   LoadConstant(Square, Ln2);
   MultiplySmall(Square, FixedLimbs(), turns, 0);
   SubtractLimbs(Argument, Square, FixedLimbs());
   bool below = (Argument[FractionLimbs] & 0x8000) != 0;
   if (below) NegateLimbs(Argument, FixedLimbs());
   SumSeries(ResultValue, Argument, Series::Exponential, IsNegative(x) != below);
-  ResultScale = int(k);
+  ResultScale = IsNegative(x) ? -turns : turns;
   ResultNegative = false;
 }
 

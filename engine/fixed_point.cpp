@@ -3,16 +3,18 @@
 #include "engine/fixed_point.h"
 
 #include "engine/real_internal.h"
+#include "platform/portability.h"
 
-int FractionLimbs = FirstFractionLimbs;
-Limb Scratch[ScratchLimbs];
-bool ResultNegative;
-int ResultScale;
-Fixed ResultValue;
+// All of it is set afresh by each evaluation before it is read.
+ScratchStorage int FractionLimbs;
+ScratchStorage Limb Scratch[ScratchLimbs];
+ScratchStorage bool ResultNegative;
+ScratchStorage int ResultScale;
+ScratchStorage Fixed ResultValue;
 
 namespace {
 
-Fixed Power, Term;
+ScratchStorage Fixed Power, Term;
 
 } // namespace
 

@@ -98,7 +98,9 @@ Real& SlotValue(uint8_t code) {
   return SlotTable[code - FirstSlotCode];
 }
 
-void ComputeRangeLimit() {
+// Not inlined into the pop-up: the DOS build aligns the temporary of the result to
+// 16 bytes, and the pop-up's frame, on the calculator's stack, would be aligned too.
+NotInlined void ComputeRangeLimit() {
   RangeLimit = Exponential(RangeExponent);
 }
 

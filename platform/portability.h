@@ -10,7 +10,8 @@
 // window, and ScratchStorage the engine's scratch storage, written afresh by
 // each evaluation or conversion before it is read and dead between them: the
 // help page is shown between two lines, so the DOS build lays the two over each
-// other. On the host they mean nothing.
+// other. NotInlined keeps a function out of its callers where that keeps their
+// stack frames small. On the host they mean nothing.
 #pragma once
 
 #if defined(ZENTROX_DOS)
@@ -20,6 +21,7 @@
 #define ScreenBufferStorage __attribute__((section(".noinit")))
 #define HelpScreenStorage __attribute__((section(".noinit.help")))
 #define ScratchStorage __attribute__((section(".noinit.scratch")))
+#define NotInlined __attribute__((noinline))
 #else
 #define StartupCode
 #define StartupData
@@ -27,4 +29,5 @@
 #define ScreenBufferStorage
 #define HelpScreenStorage
 #define ScratchStorage
+#define NotInlined
 #endif
