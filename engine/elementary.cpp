@@ -1,11 +1,11 @@
 // elementary.cpp - the functions of Real, each the exact value of its argument
 // rounded once to nearest (ties to even).
 //
-// Square root: an integer square root with remainder, exact. The others: a
-// power series on a reduced argument in fixed point, evaluated first with
-// FirstFractionLimbs and, when the result lies too near the middle between two
-// Reals, again with MaxFractionLimbs (engine/fixed_point.h). Arguments near
-// zero are held as fraction * 2^-shift, so small results keep their precision.
+// Square root by Newton's steps, the others by a power series on a reduced
+// argument, in fixed point: evaluated first with FirstFractionLimbs and, when
+// the result lies too near the middle between two Reals, again with
+// MaxFractionLimbs (engine/fixed_point.h). Arguments near zero are held as
+// fraction * 2^-shift, so small results keep their precision.
 #include "engine/fault.h"
 #include "engine/fixed_point.h"
 #include "platform/portability.h"
@@ -25,7 +25,7 @@ constexpr uint8_t ReductionExponent = 128;
 // smallest Real from x = -128 down.
 constexpr uint8_t ExponentialLimit = 136;
 
-enum class Primitive : uint8_t { Sine, Cosine, ArcTangent, Exponential, NaturalLog };
+enum class Primitive : uint8_t { SquareRoot, Sine, Cosine, ArcTangent, Exponential, NaturalLog };
 
 ScratchStorage Fixed Argument, Square;
 
@@ -41,6 +41,28 @@ void SquareArgument(int shift) {
   ShiftFixed(Square, 2 * shift);
 }
 
+// The result y * f(y^2) for y = Argument * 2^-shift.
+void OddSeries(Series kind, bool alternate, int shift) {
+  SquareArgument(shift);
+  SumSeries(ResultValue, Square, kind, alternate);
+  MultiplyFixed(ResultValue, ResultValue, Argument);
+  ResultScale = -shift;
+}
+
+// The result := Square - the result (subtract) or Square + the result.
+void CombineWithSquare(bool subtract) {
+  ShiftFixed(ResultValue, -ResultScale);
+  AddFixed(Square, ResultValue, subtract);
+  CopyFixed(ResultValue, Square);
+  ResultScale = 0;
+}
+
+// Square := k ln 2.
+void MultipleOfLn2(int k) {
+  LoadConstant(Square, Ln2);
+  MultiplySmall(Square, FixedLimbs(), uint16_t(k < 0 ? -k : k), 0);
+}
+
 // sin |x| (cosine false) or cos x.
 void EvaluateSine(const Real& x, bool cosine) {
   bool negative = false;
@@ -54,15 +76,13 @@ void EvaluateSine(const Real& x, bool cosine) {
     MultiplyFixed(Argument, Argument, Square);
   }
   quadrant += cosine;
-  SquareArgument(shift);
-  ResultScale = 0;
   if ((quadrant & 1) != 0) {
+    SquareArgument(shift);
     SumSeries(ResultValue, Square, Series::Cosine, true);
+    ResultScale = 0;
     negative = false;
   } else {
-    SumSeries(ResultValue, Square, Series::Sine, true);
-    MultiplyFixed(ResultValue, ResultValue, Argument);
-    ResultScale = -shift;
+    OddSeries(Series::Sine, true, shift);
   }
   ResultNegative = negative != ((quadrant & 2) != 0);
 }
@@ -77,8 +97,8 @@ void EvaluateArcTangent(const Real& x) {
     DivideFixed(Argument, Square, Argument);
     shift = -shift;
   }
-  int scale = -shift;
-  if (shift < 4) {
+  bool halved = shift < 4;
+  if (halved) {
     ShiftFixed(Argument, shift);
     for (int i = 0; i < 3; ++i) {
       MultiplyFixed(Square, Argument, Argument);
@@ -88,19 +108,13 @@ void EvaluateArcTangent(const Real& x) {
       DivideFixed(Argument, Argument, Square);
     }
     shift = 0;
-    scale = 3;
   }
-  SquareArgument(shift);
-  SumSeries(ResultValue, Square, Series::ArcTangent, true);
-  MultiplyFixed(ResultValue, ResultValue, Argument);
+  OddSeries(Series::ArcTangent, true, shift);
+  if (halved) ResultScale = 3;
   if (inverted) {
-    ShiftFixed(ResultValue, -scale);
     LoadConstant(Square, HalfPi);
-    SubtractLimbs(Square, ResultValue, FixedLimbs());
-    CopyFixed(ResultValue, Square);
-    scale = 0;
+    CombineWithSquare(true);
   }
-  ResultScale = scale;
   ResultNegative = false;
 }
 
@@ -109,12 +123,10 @@ void EvaluateExponential(const Real& x) {
   LoadSignificand(Argument, x, x.Bytes[0] - 168 + 16 * FractionLimbs);
   LoadConstant(Square, InverseLn2);
   MultiplyFixed(Square, Square, Argument);
-  uint16_t turns = Square[FractionLimbs];
-  LoadConstant(Square, Ln2);
-  MultiplySmall(Square, FixedLimbs(), turns, 0);
-  SubtractLimbs(Argument, Square, FixedLimbs());
-  bool below = (Argument[FractionLimbs] & 0x8000) != 0;
-  if (below) NegateLimbs(Argument, FixedLimbs());
+  int turns = Square[FractionLimbs];
+  MultipleOfLn2(turns);
+  AddFixed(Argument, Square, true);
+  bool below = TakeMagnitude(Argument);
   SumSeries(ResultValue, Argument, Series::Exponential, IsNegative(x) != below);
   ResultScale = IsNegative(x) ? -turns : turns;
   ResultNegative = false;
@@ -132,32 +144,37 @@ void EvaluateNaturalLog(const Real& x) {
   CopyFixed(Square, Argument);
   ++Square[FractionLimbs];
   --Argument[FractionLimbs];
-  bool below = (Argument[FractionLimbs] & 0x8000) != 0;
-  if (below) NegateLimbs(Argument, FixedLimbs());
+  bool below = TakeMagnitude(Argument);
   int shift = 16 * FractionLimbs - BitLength(Argument, FixedLimbs());
   ShiftFixed(Argument, -shift);
   DivideFixed(Argument, Argument, Square);
-  SquareArgument(shift);
-  SumSeries(ResultValue, Square, Series::ArcTangent, false);
-  MultiplyFixed(ResultValue, ResultValue, Argument);
-  ResultScale = 1 - shift;
+  OddSeries(Series::ArcTangent, false, shift);
+  ++ResultScale;
   ResultNegative = below;
   if (e != 0) {
-    ShiftFixed(ResultValue, shift - 1);
-    LoadConstant(Square, Ln2);
-    MultiplySmall(Square, FixedLimbs(), uint16_t(e < 0 ? -e : e), 0);
-    if ((e < 0) == below)
-      AddLimbs(Square, ResultValue, FixedLimbs());
-    else
-      SubtractLimbs(Square, ResultValue, FixedLimbs());
-    CopyFixed(ResultValue, Square);
-    ResultScale = 0;
+    MultipleOfLn2(e);
+    CombineWithSquare((e < 0) != below);
     ResultNegative = e < 0;
   }
 }
 
+// sqrt(Argument * 2^-shift) with shift even.
+void EvaluateSquareRoot(const Real& x) {
+  int shift = LoadArgument(x);
+  if ((shift & 1) != 0) {
+    ShiftFixed(Argument, 1);
+    --shift;
+  }
+  SquareRootFixed(ResultValue, Argument);
+  ResultScale = -shift / 2;
+  ResultNegative = false;
+}
+
 void Evaluate(Primitive f, const Real& x) {
   switch (f) {
+  case Primitive::SquareRoot:
+    EvaluateSquareRoot(x);
+    break;
   case Primitive::Sine:
   case Primitive::Cosine:
     EvaluateSine(x, f == Primitive::Cosine);
@@ -186,20 +203,12 @@ Real Settle(Primitive f, const Real& x) {
 
 } // namespace
 
-// sqrt(Argument * 2^-shift) with shift even, exact but for a sticky bit.
+// A square root that is a Real is found exactly (the rounding test then sees
+// only zeros below it); no other lies within 2^-82 of the middle between two.
 Real SquareRoot(Real x) {
   if (IsZero(x)) return RealZero;
   if (IsNegative(x)) RaiseRunError(RunErrorInvalidOperation);
-  FractionLimbs = FirstFractionLimbs;
-  int shift = LoadArgument(x);
-  if ((shift & 1) != 0) {
-    ShiftFixed(Argument, 1);
-    --shift;
-  }
-  if (SquareRootFixed(ResultValue, Argument)) ResultValue[0] |= 1;
-  ResultScale = -shift / 2;
-  ResultNegative = false;
-  return RoundedResult();
+  return Settle(Primitive::SquareRoot, x);
 }
 
 Real Sine(const Real& x) {

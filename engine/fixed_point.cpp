@@ -39,6 +39,16 @@ void LoadSignificand(Limb* r, const Real& x, int position) {
   ShiftFixed(r, -position);
 }
 
+void AddFixed(Limb* a, const Limb* b, bool subtract) {
+  AddLimbs(a, b, FixedLimbs(), subtract);
+}
+
+bool TakeMagnitude(Limb* a) {
+  bool negative = (a[FractionLimbs] & 0x8000) != 0;
+  if (negative) NegateLimbs(a, FixedLimbs());
+  return negative;
+}
+
 void LoadConstant(Limb* r, const Limb* constant) {
   CopyFixed(r, constant + MaxFractionLimbs - FractionLimbs);
 }
@@ -69,27 +79,22 @@ void DivideFixed(Limb* r, const Limb* a, const Limb* b) {
   CopyFixed(r, Scratch);
 }
 
-// One root bit for each pair of bits of a * 2^(16 FractionLimbs), from the top:
-// the value's limbs with the remainder above them move up two bits, and
-// 4 root + 1 is subtracted from the remainder when it fits.
-bool SquareRootFixed(Limb* r, const Limb* a) {
+// Newton's steps r := (r + a / r) / 2 from (1 + a) / 2, which lies above the
+// root: truncated, they fall until they reach the root truncated.
+void SquareRootFixed(Limb* r, const Limb* a) {
   int n = FixedLimbs();
-  int m = n + 2;
-  Limb* remainder = Scratch + 2 * n;
-  Limb* trial = remainder + m;
-  ClearLimbs(Scratch, 2 * n + 2 * m);
-  CopyFixed(Scratch + FractionLimbs, a);
-  ClearLimbs(r, n);
-  for (int i = 16 * n; i > 0; --i) {
-    ShiftLeft(Scratch, 2 * n + m, 2);
-    CopyFixed(trial, r);
-    trial[n] = trial[n + 1] = 0;
-    ShiftLeft(trial, m, 2);
-    trial[0] |= 1;
-    ShiftLeft(r, n, 1);
-    if (SubtractIfNotLess(remainder, trial, m)) r[0] |= 1;
+  CopyFixed(Power, a);
+  SetOne(r);
+  AddFixed(r, Power);
+  ShiftRight(r, n, 1);
+  for (;;) {
+    DivideFixed(Term, Power, r);
+    AddFixed(Term, r);
+    ShiftRight(Term, n, 1);
+    CopyFixed(Scratch, Term);
+    if (SubtractIfNotLess(Scratch, r, n)) return;
+    CopyFixed(r, Term);
   }
-  return BitLength(remainder, m) != 0;
 }
 
 void ShiftFixed(Limb* a, int bits) {
@@ -114,10 +119,7 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate) {
     CopyFixed(Term, Power);
     if (kind == Series::ArcTangent) DivideSmall(Term, n, uint16_t(twice + 1));
     if (BitLength(Term, n) == 0) return;
-    if (alternate && (i & 1) != 0)
-      SubtractLimbs(r, Term, n);
-    else
-      AddLimbs(r, Term, n);
+    AddLimbs(r, Term, n, alternate && (i & 1) != 0);
   }
 }
 

@@ -32,11 +32,15 @@ void SetOne(Limb* r);
 void LoadSignificand(Limb* r, const Real& x, int position);
 // r := a constant held with MaxFractionLimbs behind the point.
 void LoadConstant(Limb* r, const Limb* constant);
+// a := a + b (a - b when subtract).
+void AddFixed(Limb* a, const Limb* b, bool subtract = false);
+// a := |a| of a two's complement number; says whether a was negative.
+bool TakeMagnitude(Limb* a);
 // r may be a or b in these.
 void MultiplyFixed(Limb* r, const Limb* a, const Limb* b);
 void DivideFixed(Limb* r, const Limb* a, const Limb* b);
-// Says whether the root is inexact.
-bool SquareRootFixed(Limb* r, const Limb* a);
+// The root truncated; a from 1/4 to 2.
+void SquareRootFixed(Limb* r, const Limb* a);
 void ShiftFixed(Limb* a, int bits); // to the right; to the left for negative bits
 
 // The power series r := sum over n of (-u)^n c(n) when alternate, else u^n c(n),

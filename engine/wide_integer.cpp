@@ -71,25 +71,18 @@ bool SubtractIfNotLess(Limb* a, const Limb* b, int n) {
       break;
     }
   }
-  SubtractLimbs(a, b, n);
+  AddLimbs(a, b, n, true);
   return true;
 }
 
-void AddLimbs(Limb* a, const Limb* b, int n) {
-  uint32_t carry = 0;
+// a - b = a + ~b + 1.
+void AddLimbs(Limb* a, const Limb* b, int n, bool subtract) {
+  Limb flip = subtract ? 0xFFFF : 0;
+  uint32_t carry = subtract;
   for (int i = 0; i < n; ++i) {
-    uint32_t t = uint32_t(a[i]) + b[i] + carry;
+    uint32_t t = uint32_t(a[i]) + Limb(b[i] ^ flip) + carry;
     a[i] = Limb(t);
     carry = t >> 16;
-  }
-}
-
-void SubtractLimbs(Limb* a, const Limb* b, int n) {
-  uint32_t borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    uint32_t t = uint32_t(a[i]) - b[i] - borrow;
-    a[i] = Limb(t);
-    borrow = (t >> 16) & 1;
   }
 }
 

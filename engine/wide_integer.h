@@ -22,8 +22,7 @@ bool LimbBit(const Limb* a, int n, int position); // false beyond the top
 void ShiftLeft(Limb* a, int n, int bits);
 // a := a - b when a >= b; says whether it did.
 bool SubtractIfNotLess(Limb* a, const Limb* b, int n);
-// a := a + b, a - b and -a, modulo 2^(16 n).
-void AddLimbs(Limb* a, const Limb* b, int n);
-void SubtractLimbs(Limb* a, const Limb* b, int n);
+// a := a + b (a - b when subtract) and -a, modulo 2^(16 n).
+void AddLimbs(Limb* a, const Limb* b, int n, bool subtract = false);
 void NegateLimbs(Limb* a, int n);
 void ShiftRight(Limb* a, int n, int bits);
