@@ -155,10 +155,10 @@ Real RoundedResult() {
   int n = FixedLimbs();
   int exponent = 16 * n - 64 - NormaliseResult();
   // The top four limbs, and bit 0 set when any bit below them is.
-  uint64_t bits = 0;
-  for (int i = n - 1; i >= n - 4; --i)
-    bits = bits << 16 | Scratch[i];
+  uint32_t low = uint32_t(Scratch[n - 3]) << 16 | Scratch[n - 4];
   for (int i = 0; i < n - 4; ++i)
-    if (Scratch[i] != 0) bits |= 1;
-  return RoundToReal(ResultNegative, bits, exponent + ResultScale - 16 * FractionLimbs);
+    if (Scratch[i] != 0) low |= 1;
+  uint32_t high = uint32_t(Scratch[n - 1]) << 16 | Scratch[n - 2];
+  return RoundToReal(ResultNegative, uint64_t(high) << 32 | low,
+                     exponent + ResultScale - 16 * FractionLimbs);
 }
