@@ -20,8 +20,8 @@ using Fixed = Limb[MaxFixedLimbs];
 extern int FractionLimbs;
 int FixedLimbs(); // FractionLimbs + 1
 
-// Work space of one step at a time: a multiplication, division, square root,
-// rounding or angle reduction.
+// Work space of one step at a time: a multiplication, division, rounding or
+// angle reduction.
 constexpr int ScratchLimbs = 4 * MaxFixedLimbs + 4;
 extern Limb Scratch[ScratchLimbs];
 
@@ -55,7 +55,7 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate);
 
 // An evaluation's result: ResultValue * 2^(ResultScale - 16 FractionLimbs),
 // negative when ResultNegative, within 2^16 units of ResultValue's last bit of
-// the exact value (exactly the value when bit 0 only stands for bits below it).
+// the exact value.
 extern bool ResultNegative;
 extern int ResultScale;
 extern Fixed ResultValue;

@@ -51,9 +51,10 @@ Real RealFromInteger(int32_t n);
 // Truncates toward zero; only meaningful for magnitudes below 2^31.
 int32_t TruncateToInteger(const Real& x);
 
-// The transcendental functions, each rounded once to Real. The caller has made
-// sure the argument lies in the domain (x >= 0 for SquareRoot, x > 0 for
-// NaturalLog, |x| small enough for Exponential not to overflow).
+// The functions, each the exact value of its argument rounded once to the
+// nearest Real (ties to even), with the range rules above (engine/elementary.cpp).
+// Outside the domain (x < 0 for SquareRoot, x <= 0 for NaturalLog) they raise
+// run-time error 207; callers test the domain first.
 Real SquareRoot(Real x);
 Real Sine(const Real& x);   // radians, any magnitude
 Real Cosine(const Real& x); // radians, any magnitude
