@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     volatile uint8_t sink = 0;
     for (const Real& x : args) {
-      Real r;
+      Real r = RealZero;
       if (oracle::Computed(f, x, r)) sink = sink ^ r.Bytes[1];
     }
     double seconds =
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     long correct = 0;
     double worst = 0;
     for (const Real& x : args) {
-      Real want, got;
+      Real want = RealZero, got = RealZero;
       bool wantInRange = oracle::Expected(f, x, want);
       bool gotInRange = oracle::Computed(f, x, got);
       if (wantInRange != gotInRange) continue;

@@ -27,7 +27,7 @@ std::string Outcome(bool inRange, const Real& r) {
 
 // Compares f(x) with MPFR's; returns the failure text, empty when they agree.
 std::string Check(Primitive f, const Real& x) {
-  Real want, got;
+  Real want = RealZero, got = RealZero;
   bool wantInRange = oracle::Expected(f, x, want);
   bool gotInRange = oracle::Computed(f, x, got);
   if (wantInRange == gotInRange && (!wantInRange || SameBits(want, got))) return "";
@@ -52,7 +52,7 @@ Real FromDouble(double v) {
   mpfr_t m;
   mpfr_init2(m, 40);
   mpfr_set_d(m, v, MPFR_RNDN);
-  Real r;
+  Real r = RealZero;
   oracle::FromMpfr(m, r);
   mpfr_clear(m);
   return r;
@@ -68,7 +68,7 @@ void AddNearQuarterTurns(std::vector<Real>& args, double k) {
   mpfr_const_pi(p, MPFR_RNDN);
   mpfr_mul_d(p, p, k / 2, MPFR_RNDN);
   mpfr_set(m, p, MPFR_RNDN);
-  Real r;
+  Real r = RealZero;
   if (oracle::FromMpfr(m, r)) {
     for (int d = -2; d <= 2; ++d)
       args.push_back(Next(r, d));

@@ -24,7 +24,7 @@ inline const char* Name(Primitive f) {
 }
 
 inline Real Make(bool negative, uint64_t significand, int exponentByte) {
-  Real r;
+  Real r = RealZero;
   r.Bytes[0] = uint8_t(exponentByte);
   for (int i = 1; i <= 5; ++i) {
     r.Bytes[i] = uint8_t(significand);
