@@ -131,16 +131,10 @@ inline Real Apply(Primitive f, const Real& x) {
 
 // The engine's f(x); false when it raised run-time error 205.
 inline bool Computed(Primitive f, const Real& x, Real& r) {
-  FaultTrap trap;
-  FaultTrapInForce = &trap;
+  bool inRange = true;
   RunErrorCode = 0;
-  if (ArmFaultTrap(trap) == 0) {
-    r = Apply(f, x);
-    FaultTrapInForce = nullptr;
-    return true;
-  }
-  FaultTrapInForce = nullptr;
-  return false;
+  RunTrapped([&] { r = Apply(f, x); }, [&] { inRange = false; });
+  return inRange;
 }
 
 // |got - f(x)| in units in the last place of the Real nearest to f(x).
