@@ -9,8 +9,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import (compare_screen, dos_dir, program_path, read_lines, run_dos,  # noqa: E402
-                        run_host, run_resident, run_stdin, snapshots)
+from dosbox_rig import (compare_screen, program_path, read_lines, resident_paragraphs,  # noqa: E402
+                        run_dos, run_host, run_resident, run_stdin, snapshots)
 
 REFUSAL = "Zentrox needs a 386 or later."
 
@@ -191,16 +191,6 @@ class ZevalCorpusTest(unittest.TestCase):
 def free_memory_kb(files, name):
     line = next(line for line in read_lines(files, name) if "conventional" in line)
     return int(line.split()[0])
-
-
-def resident_paragraphs():
-    """__resident_paragraphs of ZENTROX.COM, from the size report's map file."""
-    with open(os.path.join(dos_dir(), "obj", "ZENTROX.map")) as f:
-        for line in f:
-            words = line.split()
-            if len(words) >= 2 and words[1] == "__resident_paragraphs":
-                return int(words[0], 16)
-    raise AssertionError("no __resident_paragraphs in ZENTROX.map")
 
 
 class ResidentTest(unittest.TestCase):

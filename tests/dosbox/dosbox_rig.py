@@ -180,6 +180,16 @@ def dos_test_dir():
     return _build_folder("ZENTROX_DOS_TEST_DIR", "dostest")
 
 
+def resident_paragraphs():
+    """__resident_paragraphs of ZENTROX.COM, from its link map."""
+    with open(os.path.join(dos_dir(), "obj", "ZENTROX.map")) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[1] == "__resident_paragraphs":
+                return int(words[0], 16)
+    raise AssertionError("no __resident_paragraphs in ZENTROX.map")
+
+
 def program_path(name):
     """The host path of the built DOS program NAME (without .COM), a shipped one
     or a test program."""

@@ -13,8 +13,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosbox"))
-from dosbox_rig import (compare_screen, dos_dir, program_path, read_lines, run_dos,  # noqa: E402
-                        snapshots)
+from dosbox_rig import (compare_screen, program_path, read_lines, resident_paragraphs,  # noqa: E402
+                        run_dos, snapshots)
 
 TIMEOUT = 60
 
@@ -547,16 +547,6 @@ class CgaSwitchTest(SwitchRun, unittest.TestCase):
 
 class HerculesSwitchTest(SwitchRun, unittest.TestCase):
     MACHINE = "hercules"
-
-
-def resident_paragraphs():
-    """__resident_paragraphs of ZENTROX.COM, from its link map."""
-    with open(os.path.join(dos_dir(), "obj", "ZENTROX.map")) as f:
-        for line in f:
-            words = line.split()
-            if len(words) >= 2 and words[1] == "__resident_paragraphs":
-                return int(words[0], 16)
-    raise AssertionError("no __resident_paragraphs in ZENTROX.map")
 
 
 def blocks(chain):
