@@ -190,14 +190,16 @@ def resident_paragraphs():
     raise AssertionError("no __resident_paragraphs in ZENTROX.map")
 
 
+# The programs a user gets; every other program is a test program.
+SHIPPED_PROGRAMS = ("ZENTROX", "ZEVAL")
+
+
 def program_path(name):
-    """The host path of the built DOS program NAME (without .COM), a shipped one
-    or a test program."""
-    for folder in (dos_dir(), dos_test_dir()):
-        path = os.path.join(folder, name + ".COM")
-        if os.path.exists(path):
-            return path
-    return os.path.join(dos_test_dir(), name + ".COM")
+    """The host path of the built DOS program NAME (without .COM): a shipped one
+    from dos_dir(), any other from dos_test_dir() (never a stale copy of a test
+    program that an older build left among the shipped ones)."""
+    folder = dos_dir() if name in SHIPPED_PROGRAMS else dos_test_dir()
+    return os.path.join(folder, name + ".COM")
 
 
 def key_script(keys):
