@@ -14,7 +14,11 @@ ScratchStorage Fixed ResultValue;
 
 namespace {
 
-ScratchStorage Fixed Power, Term;
+ScratchStorage Fixed Power;
+// Above the part of Scratch a multiplication takes; a division takes it all,
+// but only writes its result there after the last read of its operands.
+Limb* const Term = Scratch + 2 * MaxFixedLimbs;
+static_assert(3 * MaxFixedLimbs <= ScratchLimbs);
 
 } // namespace
 
@@ -63,17 +67,18 @@ void MultiplyFixed(Limb* r, const Limb* a, const Limb* b) {
 
 // Long division of a * 2^(16 FractionLimbs) by b, one quotient bit a step: the
 // dividend's limbs with the remainder above them move up one bit, and the
-// quotient bit goes in at the bottom.
+// quotient bit goes in at the bottom. The quotient is below 2^16, so its bits
+// above the n limbs kept are all zero: the steps that would find them are left
+// out, and the dividend starts with a's upper limbs already in the remainder.
 void DivideFixed(Limb* r, const Limb* a, const Limb* b) {
   int n = FixedLimbs();
-  int length = n + FractionLimbs; // of the dividend
-  Limb* remainder = Scratch + length;
+  Limb* remainder = Scratch + n;
   Limb* divisor = remainder + n + 1;
-  ClearLimbs(Scratch, length + 2 * n + 2);
+  ClearLimbs(Scratch, 3 * n + 2);
   CopyFixed(Scratch + FractionLimbs, a);
   CopyFixed(divisor, b);
-  for (int i = 16 * length; i > 0; --i) {
-    ShiftLeft(Scratch, length + n + 1, 1);
+  for (int i = 16 * n; i > 0; --i) {
+    ShiftLeft(Scratch, 2 * n + 1, 1);
     if (SubtractIfNotLess(remainder, divisor, n + 1)) Scratch[0] |= 1;
   }
   CopyFixed(r, Scratch);

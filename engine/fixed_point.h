@@ -22,7 +22,7 @@ int FixedLimbs(); // FractionLimbs + 1
 
 // Work space of one step at a time: a multiplication, division, rounding or
 // angle reduction.
-constexpr int ScratchLimbs = 4 * MaxFixedLimbs + 4;
+constexpr int ScratchLimbs = 3 * MaxFixedLimbs + 2;
 extern Limb Scratch[ScratchLimbs];
 
 void CopyFixed(Limb* r, const Limb* a);
@@ -38,7 +38,7 @@ void AddFixed(Limb* a, const Limb* b, bool subtract = false);
 bool TakeMagnitude(Limb* a);
 // r may be a or b in these.
 void MultiplyFixed(Limb* r, const Limb* a, const Limb* b);
-void DivideFixed(Limb* r, const Limb* a, const Limb* b);
+void DivideFixed(Limb* r, const Limb* a, const Limb* b); // a / b below 2^16
 // The root truncated; a from 1/4 to 2.
 void SquareRootFixed(Limb* r, const Limb* a);
 void ShiftFixed(Limb* a, int bits); // to the right; to the left for negative bits
