@@ -198,6 +198,9 @@ Real Settle(Primitive f, const Real& x) {
     FractionLimbs = MaxFractionLimbs;
     Evaluate(f, x);
   }
+  // The sine and the arc tangent are odd: evaluated for |x|.
+  if ((f == Primitive::Sine || f == Primitive::ArcTangent) && IsNegative(x))
+    ResultNegative = !ResultNegative;
   return RoundedResult();
 }
 
@@ -212,8 +215,7 @@ Real SquareRoot(Real x) {
 }
 
 Real Sine(const Real& x) {
-  Real r = Settle(Primitive::Sine, x);
-  return IsNegative(x) ? Negate(r) : r;
+  return Settle(Primitive::Sine, x);
 }
 
 Real Cosine(const Real& x) {
@@ -221,8 +223,7 @@ Real Cosine(const Real& x) {
 }
 
 Real ArcTangent(Real x) {
-  Real r = Settle(Primitive::ArcTangent, x);
-  return IsNegative(x) ? Negate(r) : r;
+  return Settle(Primitive::ArcTangent, x);
 }
 
 Real Exponential(Real x) {
