@@ -1,33 +1,23 @@
 // trig_reduction.cpp - the exact reduction of a Real to quarter turns for the
 // sine and the cosine.
 //
-// x * 2/pi is formed from a window of 288 bits of 2/pi, chosen so that the bits
-// it leaves out change neither the quadrant nor the first 246 bits behind the
-// binary point. x * 2/pi of a Real never comes nearer than 2^-46 to a whole
-// number, so at least 200 correct bits follow the fraction's leading one: more
-// than the most precise evaluation takes on.
+// x * 2/pi is formed from 2/pi to 384 bits: for the largest Real the bits left
+// out are worth less than 2^-257, and x * 2/pi of a Real never comes nearer
+// than 2^-46 to a whole number, so at least 210 correct bits follow the
+// fraction's leading one: more than the most precise evaluation takes on.
 #include "engine/fixed_point.h"
 
 namespace {
 
-// 2/pi to 384 bits, the first byte holding the first bits behind the point.
-constexpr uint8_t TwoOverPi[48] = {
-    0xA2, 0xF9, 0x83, 0x6E, 0x4E, 0x44, 0x15, 0x29, 0xFC, 0x27, 0x57, 0xD1, 0xF5, 0x34, 0xDD, 0xC0,
-    0xDB, 0x62, 0x95, 0x99, 0x3C, 0x43, 0x90, 0x41, 0xFE, 0x51, 0x63, 0xAB, 0xDE, 0xBB, 0xC5, 0x61,
-    0xB7, 0x24, 0x6E, 0x3A, 0x42, 0x4D, 0xD2, 0xE0, 0x06, 0x49, 0x2E, 0xEA, 0x09, 0xD1, 0x92, 0x1C};
+// 2/pi * 2^384 truncated, least significant limb first.
+constexpr Limb TwoOverPi[24] = {0x921C, 0x09D1, 0x2EEA, 0x0649, 0xD2E0, 0x424D, 0x6E3A, 0xB724,
+                                0xC561, 0xDEBB, 0x63AB, 0xFE51, 0x9041, 0x3C43, 0x9599, 0xDB62,
+                                0xDDC0, 0xF534, 0x57D1, 0xFC27, 0x1529, 0x4E44, 0x836E, 0xA2F9};
+constexpr int ConstantLimbs = 24;
+constexpr int ProductLimbs = ConstantLimbs + 3;
 
-constexpr int WindowBits = 288;
-constexpr int WindowLimbs = WindowBits / 16;
-constexpr int ProductLimbs = WindowLimbs + 3;
-
-Limb* const Window = Scratch;
-Limb* const Product = Scratch + WindowLimbs;
-static_assert(WindowLimbs + ProductLimbs <= ScratchLimbs);
-
-// Bit i of 2/pi, counted from 1 behind the binary point.
-unsigned TwoOverPiBit(int i) {
-  return (TwoOverPi[(i - 1) >> 3] >> (7 - ((i - 1) & 7))) & 1;
-}
+Limb* const Product = Scratch;
+static_assert(ProductLimbs <= ScratchLimbs);
 
 // Clears the bits of Product from position up.
 void ClearFrom(int position) {
@@ -41,18 +31,11 @@ int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative
   // x = significand * 2^exponent; the significand's three limbs in fraction.
   int exponent = x.Bytes[0] - 168;
   LoadSignificand(fraction, x, 0);
-  // Bits of 2/pi before `first` add multiples of 4 to x * 2/pi.
-  int first = exponent - 1 > 1 ? exponent - 1 : 1;
-  ClearLimbs(Window, WindowLimbs);
-  for (int j = 0; j < WindowBits; ++j) {
-    int position = WindowBits - 1 - j;
-    Window[position >> 4] |= Limb(TwoOverPiBit(first + j) << (position & 15));
-  }
   ClearLimbs(Product, ProductLimbs);
   for (int k = 0; k < 3; ++k)
-    AddScaled(Product, ProductLimbs, Window, WindowLimbs, fraction[k], k);
-  // Product * 2^-point is x * 2/pi less a multiple of 4.
-  int point = first + WindowBits - 1 - exponent;
+    AddScaled(Product, ProductLimbs, TwoOverPi, ConstantLimbs, fraction[k], k);
+  // Product * 2^-point is x * 2/pi (its bits from point + 2 up count whole turns).
+  int point = 16 * ConstantLimbs - exponent;
   int quadrant =
       LimbBit(Product, ProductLimbs, point) + 2 * LimbBit(Product, ProductLimbs, point + 1);
   negative = LimbBit(Product, ProductLimbs, point - 1);
