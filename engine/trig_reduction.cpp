@@ -14,16 +14,13 @@ constexpr Limb TwoOverPi[24] = {0x921C, 0x09D1, 0x2EEA, 0x0649, 0xD2E0, 0x424D, 
                                 0xC561, 0xDEBB, 0x63AB, 0xFE51, 0x9041, 0x3C43, 0x9599, 0xDB62,
                                 0xDDC0, 0xF534, 0x57D1, 0xFC27, 0x1529, 0x4E44, 0x836E, 0xA2F9};
 constexpr int ConstantLimbs = 24;
-constexpr int ProductLimbs = ConstantLimbs + 3;
+// One limb more than the product takes: moved up until its binary point lies
+// below the top limb, it keeps the fraction whole in the limbs beneath.
+constexpr int ProductLimbs = ConstantLimbs + 4;
+constexpr int FractionBits = 16 * (ProductLimbs - 1);
 
 Limb* const Product = Scratch;
 static_assert(ProductLimbs <= ScratchLimbs);
-
-// Clears the bits of Product from position up.
-void ClearFrom(int position) {
-  for (int i = position; i < 16 * ProductLimbs; ++i)
-    Product[i >> 4] &= Limb(~(1u << (i & 15)));
-}
 
 } // namespace
 
@@ -34,16 +31,15 @@ int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative
   ClearLimbs(Product, ProductLimbs);
   for (int k = 0; k < 3; ++k)
     AddScaled(Product, ProductLimbs, TwoOverPi, ConstantLimbs, fraction[k], k);
-  // Product * 2^-point is x * 2/pi (its bits from point + 2 up count whole turns).
+  // Product * 2^-point is x * 2/pi; from point + 2 up its bits count whole turns.
   int point = 16 * ConstantLimbs - exponent;
-  int quadrant =
-      LimbBit(Product, ProductLimbs, point) + 2 * LimbBit(Product, ProductLimbs, point + 1);
-  negative = LimbBit(Product, ProductLimbs, point - 1);
-  // Keep the fraction alone; from one half up take 1 - fraction in the next quadrant.
-  ClearFrom(point);
+  ShiftLeft(Product, ProductLimbs, FractionBits - point);
+  int quadrant = Product[ProductLimbs - 1];
+  Product[ProductLimbs - 1] = 0;
+  // From one half up take 1 - fraction in the next quadrant.
+  negative = (Product[ProductLimbs - 2] & 0x8000) != 0;
   if (negative) {
-    NegateLimbs(Product, ProductLimbs);
-    ClearFrom(point);
+    NegateLimbs(Product, ProductLimbs - 1);
     ++quadrant;
   }
   int length = BitLength(Product, ProductLimbs);
@@ -51,6 +47,6 @@ int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative
   ClearLimbs(fraction, FixedLimbs());
   for (int i = 0; i < FractionLimbs; ++i)
     fraction[i] = Product[ProductLimbs - FractionLimbs + i];
-  shift = point - length;
+  shift = FractionBits - length;
   return quadrant & 3;
 }
