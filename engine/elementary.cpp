@@ -25,7 +25,15 @@ constexpr uint8_t ReductionExponent = 128;
 // smallest Real from x = -128 down.
 constexpr uint8_t ExponentialLimit = 136;
 
-enum class Primitive : uint8_t { SquareRoot, Sine, Cosine, ArcTangent, Exponential, NaturalLog };
+enum class Primitive : uint8_t {
+  SquareRoot,
+  Sine,
+  Cosine,
+  ArcTangent,
+  Exponential,
+  NaturalLog,
+  Pi, // of no argument
+};
 
 ScratchStorage Fixed Argument, Square;
 
@@ -188,6 +196,11 @@ void Evaluate(Primitive f, const Real& x) {
   case Primitive::NaturalLog:
     EvaluateNaturalLog(x);
     break;
+  case Primitive::Pi:
+    LoadConstant(ResultValue, HalfPi);
+    ResultScale = 1;
+    ResultNegative = false;
+    break;
   }
 }
 
@@ -240,6 +253,5 @@ Real NaturalLog(Real x) {
 }
 
 Real Pi() {
-  // Four times arctan 1: the factor only changes the exponent.
-  return ArcTangent(RealOne) * RealFromInteger(4);
+  return Settle(Primitive::Pi, RealZero);
 }

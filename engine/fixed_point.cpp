@@ -115,14 +115,12 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate) {
   SetOne(r);
   for (uint16_t i = 1;; ++i) {
     MultiplyFixed(Power, Power, u);
-    uint16_t twice = uint16_t(2 * i);
-    uint16_t divisor = kind == Series::Sine          ? uint16_t(twice * (twice + 1))
-                       : kind == Series::Cosine      ? uint16_t((twice - 1) * twice)
-                       : kind == Series::Exponential ? i
-                                                     : 1;
-    DivideSmall(Power, n, divisor);
+    // 2n (2n + 1) for the sine, (2n - 1) 2n for the cosine.
+    uint16_t m = uint16_t(2 * i - uint16_t(kind));
+    bool arcTangent = kind == Series::ArcTangent;
+    DivideSmall(Power, n, kind == Series::Exponential ? i : arcTangent ? 1 : uint16_t(m * (m + 1)));
     CopyFixed(Term, Power);
-    if (kind == Series::ArcTangent) DivideSmall(Term, n, uint16_t(twice + 1));
+    DivideSmall(Term, n, arcTangent ? uint16_t(2 * i + 1) : 1);
     if (BitLength(Term, n) == 0) return;
     AddLimbs(r, Term, n, alternate && (i & 1) != 0);
   }
@@ -148,11 +146,11 @@ int NormaliseResult() {
 // on either side of the middle then.
 bool ResultRoundsAlike() {
   int n = FixedLimbs();
-  if (BitLength(ResultValue, n) == 0) return true;
   int bound = 17 + NormaliseResult();
   int rounding = 16 * n - 41;
+  bool half = LimbBit(Scratch, n, rounding);
   for (int p = rounding - 1; p >= bound; --p)
-    if (LimbBit(Scratch, n, p) == LimbBit(Scratch, n, rounding)) return true;
+    if (LimbBit(Scratch, n, p) == half) return true;
   return false;
 }
 

@@ -47,7 +47,7 @@ void ShiftFixed(Limb* a, int bits); // to the right; to the left for negative bi
 // the terms added until they vanish at the working precision:
 enum class Series : uint8_t {
   Sine,        // c(n) = 1 / (2n + 1)!: sin y = y * Sine(y^2)
-  Cosine,      // c(n) = 1 / (2n)!
+  Cosine,      // c(n) = 1 / (2n)! (these two first: SumSeries counts on it)
   Exponential, // c(n) = 1 / n!
   ArcTangent,  // c(n) = 1 / (2n + 1): arctan y = y * ArcTangent(y^2), alternating
 };
@@ -60,7 +60,8 @@ extern bool ResultNegative;
 extern int ResultScale;
 extern Fixed ResultValue;
 // Whether every value within the error bound of the result rounds to the same
-// Real (always so for a result of zero, which only exact zeros give).
+// Real (never so for a result of zero, which only exact zeros give: these are
+// evaluated once more, and then round to zero).
 bool ResultRoundsAlike();
 Real RoundedResult();
 
