@@ -8,7 +8,6 @@
 // fraction * 2^-shift, so small results keep their precision.
 #include "engine/fault.h"
 #include "engine/fixed_point.h"
-#include "platform/portability.h"
 
 namespace {
 
@@ -34,8 +33,6 @@ enum class Primitive : uint8_t {
   NaturalLog,
   Pi, // of no argument
 };
-
-ScratchStorage Fixed Argument, Square;
 
 // |x| = Argument * 2^-shift with Argument from 1/2 to 1; returns shift.
 int LoadArgument(const Real& x) {

@@ -7,14 +7,11 @@
 
 // All of it is set afresh by each evaluation before it is read.
 ScratchStorage int FractionLimbs;
-ScratchStorage Limb Scratch[ScratchLimbs];
 ScratchStorage bool ResultNegative;
 ScratchStorage int ResultScale;
-ScratchStorage Fixed ResultValue;
 
 namespace {
 
-ScratchStorage Fixed Power;
 // Above the part of Scratch a multiplication takes; a division takes it all,
 // but only writes its result there after the last read of its operands.
 Limb* const Term = Scratch + 2 * MaxFixedLimbs;

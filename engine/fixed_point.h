@@ -21,9 +21,13 @@ extern int FractionLimbs;
 int FixedLimbs(); // FractionLimbs + 1
 
 // Work space of one step at a time: a multiplication, division, rounding or
-// angle reduction.
+// angle reduction. It and the fixed-point numbers of an evaluation lie in Work.
 constexpr int ScratchLimbs = 3 * MaxFixedLimbs + 2;
-extern Limb Scratch[ScratchLimbs];
+constexpr Limb* Scratch = Work.Limbs;
+// Numbers of the evaluation (engine/elementary.cpp) and of the series.
+constexpr Limb* Argument = Scratch + ScratchLimbs;
+constexpr Limb* Square = Argument + MaxFixedLimbs;
+constexpr Limb* Power = Square + MaxFixedLimbs;
 
 void CopyFixed(Limb* r, const Limb* a);
 void SetOne(Limb* r);
@@ -58,7 +62,8 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate);
 // the exact value.
 extern bool ResultNegative;
 extern int ResultScale;
-extern Fixed ResultValue;
+constexpr Limb* ResultValue = Power + MaxFixedLimbs;
+static_assert(ResultValue + MaxFixedLimbs <= Work.Limbs + WorkLimbs);
 // Whether every value within the error bound of the result rounds to the same
 // Real (never so for a result of zero, which only exact zeros give: these are
 // evaluated once more, and then round to zero).

@@ -15,8 +15,8 @@ namespace {
 // division's remainder, 12 limbs hold every intermediate.
 constexpr int LiteralLimbs = 12;
 static_assert(MaxLiteralLength <= 50, "the limbs hold 50 digits");
-ScratchStorage Limb Numerator[LiteralLimbs];
-ScratchStorage Limb Denominator[LiteralLimbs];
+constexpr Limb* Numerator = Work.Limbs;
+constexpr Limb* Denominator = Numerator + LiteralLimbs;
 
 } // namespace
 
@@ -61,17 +61,19 @@ namespace {
 // decimal digits.
 constexpr int ExpansionLimbs = 27;
 constexpr int MaxExpansionDigits = 132;
-ScratchStorage Limb Expansion[ExpansionLimbs];
+constexpr Limb* Expansion = Work.Limbs;
 // The exact digits of the value being formatted, least significant first, and
 // the number of them behind the decimal point.
-ScratchStorage uint8_t ExactDigits[MaxExpansionDigits];
+constexpr uint8_t* ExactDigits = Work.Bytes + 2 * ExpansionLimbs;
 ScratchStorage int ExactDigitCount;
 ScratchStorage int ExactScale;
 
 // A rounded value: digits for the powers of ten from RoundedLast upwards.
 // Fixed forms reach from 10^-11 to 10^39.
 constexpr int MaxRoundedDigits = 52;
-ScratchStorage uint8_t RoundedDigits[MaxRoundedDigits];
+constexpr uint8_t* RoundedDigits = ExactDigits + MaxExpansionDigits;
+static_assert(2 * ExpansionLimbs + MaxExpansionDigits + MaxRoundedDigits <= sizeof Work.Bytes);
+static_assert(2 * LiteralLimbs <= WorkLimbs);
 ScratchStorage int RoundedLast;
 ScratchStorage int RoundedTop;
 

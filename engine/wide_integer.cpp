@@ -2,6 +2,10 @@
 // of Real.
 #include "engine/wide_integer.h"
 
+#include "platform/portability.h"
+
+ScratchStorage WorkSpace Work;
+
 void ClearLimbs(Limb* a, int n) {
   for (int i = 0; i < n; ++i)
     a[i] = 0;

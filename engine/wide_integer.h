@@ -9,6 +9,17 @@
 
 using Limb = uint16_t;
 
+// The storage of the wide-integer work of one operation at a time, shared by
+// the conversions between text and Real and the functions of Real: neither
+// calls the other, and each writes what it reads before reading it. Each lays
+// its numbers and digits out in it with constant offsets.
+constexpr int WorkLimbs = 119;
+union WorkSpace {
+  Limb Limbs[WorkLimbs];
+  uint8_t Bytes[2 * WorkLimbs];
+};
+extern WorkSpace Work;
+
 void ClearLimbs(Limb* a, int n);
 // a := a * factor + addend; the carry out of the top limb is lost.
 void MultiplySmall(Limb* a, int n, uint16_t factor, uint16_t addend);
