@@ -108,9 +108,9 @@ void EvaluateArcTangent(const Real& x) {
     for (int i = 0; i < 3; ++i) {
       MultiplyFixed(Square, Argument, Argument);
       ++Square[FractionLimbs];
-      SquareRootFixed(Square, Square);
-      ++Square[FractionLimbs];
-      DivideFixed(Argument, Argument, Square);
+      SquareRootFixed(ResultValue, Square);
+      ++ResultValue[FractionLimbs];
+      DivideFixed(Argument, Argument, ResultValue);
     }
     shift = 0;
   }

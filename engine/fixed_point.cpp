@@ -85,12 +85,11 @@ void DivideFixed(Limb* r, const Limb* a, const Limb* b) {
 // root: truncated, they fall until they reach the root truncated.
 void SquareRootFixed(Limb* r, const Limb* a) {
   int n = FixedLimbs();
-  CopyFixed(Power, a);
   SetOne(r);
-  AddFixed(r, Power);
+  AddFixed(r, a);
   ShiftRight(r, n, 1);
   for (;;) {
-    DivideFixed(Term, Power, r);
+    DivideFixed(Term, a, r);
     AddFixed(Term, r);
     ShiftRight(Term, n, 1);
     CopyFixed(Scratch, Term);

@@ -43,7 +43,7 @@ bool TakeMagnitude(Limb* a);
 // r may be a or b in these.
 void MultiplyFixed(Limb* r, const Limb* a, const Limb* b);
 void DivideFixed(Limb* r, const Limb* a, const Limb* b); // a / b below 2^16
-// The root truncated; a from 1/4 to 2.
+// The root truncated; a from 1/4 to 2, r not a.
 void SquareRootFixed(Limb* r, const Limb* a);
 void ShiftFixed(Limb* a, int bits); // to the right; to the left for negative bits
 
