@@ -218,7 +218,7 @@ Real Settle(Primitive f, const Real& x) {
 
 // A square root that is a Real is found exactly (the rounding test then sees
 // only zeros below it); no other lies within 2^-82 of the middle between two.
-Real SquareRoot(Real x) {
+Real SquareRoot(const Real& x) {
   if (IsZero(x)) return RealZero;
   if (IsNegative(x)) RaiseRunError(RunErrorInvalidOperation);
   return Settle(Primitive::SquareRoot, x);
@@ -232,11 +232,11 @@ Real Cosine(const Real& x) {
   return Settle(Primitive::Cosine, x);
 }
 
-Real ArcTangent(Real x) {
+Real ArcTangent(const Real& x) {
   return Settle(Primitive::ArcTangent, x);
 }
 
-Real Exponential(Real x) {
+Real Exponential(const Real& x) {
   if (x.Bytes[0] >= ExponentialLimit) {
     if (IsNegative(x)) return RealZero;
     RaiseRunError(RunErrorOverflow);
@@ -244,7 +244,7 @@ Real Exponential(Real x) {
   return Settle(Primitive::Exponential, x);
 }
 
-Real NaturalLog(Real x) {
+Real NaturalLog(const Real& x) {
   if (!(RealZero < x)) RaiseRunError(RunErrorInvalidOperation);
   return Settle(Primitive::NaturalLog, x);
 }

@@ -55,12 +55,12 @@ int32_t TruncateToInteger(const Real& x);
 // nearest Real (ties to even), with the range rules above (engine/elementary.cpp).
 // Outside the domain (x < 0 for SquareRoot, x <= 0 for NaturalLog) they raise
 // run-time error 207; callers test the domain first.
-Real SquareRoot(Real x);
+Real SquareRoot(const Real& x);
 Real Sine(const Real& x);   // radians, any magnitude
 Real Cosine(const Real& x); // radians, any magnitude
-Real ArcTangent(Real x);
-Real Exponential(Real x);
-Real NaturalLog(Real x);
+Real ArcTangent(const Real& x);
+Real Exponential(const Real& x);
+Real NaturalLog(const Real& x);
 Real Pi(); // the Real nearest to pi
 
 inline Real operator+(const Real& a, const Real& b) {

@@ -309,7 +309,7 @@ TEST(RealLiterals, BeyondTheLargestRaisesOverflow) {
   EXPECT_EQ(RUN_ERROR(Literal("170141183460469231731687303715884105727.5")), RunErrorOverflow);
 }
 
-using Function = Real (*)(Real);
+using Function = Real (*)(const Real&);
 
 TEST(RealFunctions, RoundTheExactValueOnce) {
   struct {
