@@ -42,11 +42,9 @@ int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative
     NegateLimbs(Product, ProductLimbs - 1);
     ++quadrant;
   }
-  int length = BitLength(Product, ProductLimbs);
-  ShiftLeft(Product, ProductLimbs, 16 * ProductLimbs - length);
-  ClearLimbs(fraction, FixedLimbs());
-  for (int i = 0; i < FractionLimbs; ++i)
-    fraction[i] = Product[ProductLimbs - FractionLimbs + i];
-  shift = FractionBits - length;
+  // The fraction moved up until its leading one is the top bit below the point.
+  shift = FractionBits - BitLength(Product, ProductLimbs);
+  ShiftLeft(Product, ProductLimbs, shift);
+  CopyFixed(fraction, Product + ProductLimbs - 1 - FractionLimbs);
   return quadrant & 3;
 }
