@@ -76,7 +76,7 @@ void EvaluateSine(const Real& x, bool cosine) {
   if (x.Bytes[0] < ReductionExponent) {
     shift = LoadArgument(x);
   } else {
-    quadrant = ReduceQuarterTurns(Absolute(x), Argument, shift, negative);
+    quadrant = ReduceQuarterTurns(x, Argument, shift, negative);
     LoadConstant(Square, HalfPi);
     MultiplyFixed(Argument, Argument, Square);
   }
@@ -92,11 +92,11 @@ void EvaluateSine(const Real& x, bool cosine) {
   ResultNegative = negative != ((quadrant & 2) != 0);
 }
 
-// arctan |x|: beyond 1 as pi/2 - arctan(1/|x|); from 1/16 up the argument is
+// arctan |x|: from 1 up as pi/2 - arctan(1/|x|); from 1/16 up the argument is
 // halved three times by t / (1 + sqrt(1 + t^2)).
 void EvaluateArcTangent(const Real& x) {
   int shift = LoadArgument(x);
-  bool inverted = RealOne < Absolute(x);
+  bool inverted = shift < 0;
   if (inverted) {
     SetOne(Square);
     DivideFixed(Argument, Square, Argument);
@@ -132,8 +132,9 @@ void EvaluateExponential(const Real& x) {
   MultipleOfLn2(turns);
   AddFixed(Argument, Square, true);
   bool below = TakeMagnitude(Argument);
-  SumSeries(ResultValue, Argument, Series::Exponential, IsNegative(x) != below);
-  ResultScale = IsNegative(x) ? -turns : turns;
+  bool negative = IsNegative(x);
+  SumSeries(ResultValue, Argument, Series::Exponential, negative != below);
+  ResultScale = negative ? -turns : turns;
   ResultNegative = false;
 }
 

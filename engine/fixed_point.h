@@ -70,7 +70,7 @@ static_assert(ResultValue + MaxFixedLimbs <= Work.Limbs + WorkLimbs);
 bool ResultRoundsAlike();
 Real RoundedResult();
 
-// |x| (at least 1/2) as quadrant + f quarter turns, |f| <= 1/2: returns the
-// quadrant modulo 4, sets negative when f < 0 and |f| = fraction * 2^-shift with
-// fraction from 1/2 to 1 at the working precision (engine/trig_reduction.cpp).
+// |x| (at least 1/2; the sign of x is not read) as quadrant + f quarter turns, |f| <= 1/2: returns
+// the quadrant modulo 4, sets negative when f < 0 and |f| = fraction * 2^-shift with fraction from
+// 1/2 to 1 at the working precision (engine/trig_reduction.cpp).
 int ReduceQuarterTurns(const Real& x, Limb* fraction, int& shift, bool& negative);
