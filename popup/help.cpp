@@ -13,69 +13,154 @@ namespace {
 
 // The page is kept packed, since it stays resident: a byte from 20h up is a
 // character; below it, a colour (01h..0Fh) starts a piece, RowEnd ends the row,
-// and a run byte repeats the character after it.
+// and a run byte repeats the character after it. A phrase byte stands for one of
+// the Phrases, kept once after the page, each packed the same way and ended by
+// PhraseEnd (as is the page).
+constexpr uint8_t PhraseEnd = 0;
 constexpr uint8_t RowEnd = 0x10;
 constexpr uint8_t FirstRun = 0x11; // FirstRun + k: MinRun + k times
 constexpr int MinRun = 3;
 constexpr int MaxRun = MinRun + (' ' - 1 - FirstRun);
+constexpr uint8_t FirstPhrase = 0x80; // FirstPhrase + k: Phrases[k]
 
-// Packs the page into out (nothing is written when out is null); returns its length.
-constexpr int PackHelpPage(uint8_t* out) {
-  int n = 0;
+// What recurs on the page, written as the page's text runs: "\x10" is the end of
+// a row, "\x03" and "\x07" the start of a Cyan and of a LightGray piece.
+static_assert(RowEnd == 0x10 && Cyan == 0x03 && LightGray == 0x07);
+constexpr const char8_t* Phrases[] = {
+    u8"│   \x10\x03   │",      // the end of one framed row and the start of the next
+    u8"                 \x07", // a row's indent before its LightGray text
+    u8"xpression",
+    u8".Holds result of ",
+    u8".Move cursor to ",
+    u8"egisters ",
+    u8"Zentrox ",
+    u8" of line",
+    u8" operat",
+    u8",Arc",
+};
+constexpr int PhraseCount = sizeof Phrases / sizeof Phrases[0];
+
+// The page as one run of symbols: a colour, then the piece's characters, then
+// RowEnd where the piece ends its row.
+struct Symbols {
+  uint8_t At[HelpRowCount * (HelpRowWidth + 1) + sizeof HelpPageSource / sizeof HelpPageSource[0]];
+  int Count;
+};
+
+constexpr Symbols PageSymbols() {
+  Symbols page = {};
+  for (const Cp437::PieceSource& piece : HelpPageSource) {
+    if (piece.Colour == PhraseEnd || piece.Colour >= RowEnd) UnpackableHelpPage();
+    page.At[page.Count++] = piece.Colour;
+    int length = Cp437::Length(piece.Text);
+    if (length > HelpRowWidth) UnpackableHelpPage();
+    for (int k = 0, i = 0; k < length; ++k) {
+      uint8_t c = static_cast<uint8_t>(Cp437::ByteOf(Cp437::DecodeAt(piece.Text, i)));
+      if (c < ' ' || (c >= FirstPhrase && c < FirstPhrase + PhraseCount)) UnpackableHelpPage();
+      page.At[page.Count++] = c;
+    }
+    if (piece.EndsRow) page.At[page.Count++] = RowEnd;
+  }
+  return page;
+}
+
+constexpr Symbols PhraseSymbols(int phrase) {
+  Symbols result = {};
+  const char8_t* text = Phrases[phrase];
+  for (int i = 0; text[i] != 0;)
+    result.At[result.Count++] = static_cast<uint8_t>(Cp437::ByteOf(Cp437::DecodeAt(text, i)));
+  return result;
+}
+
+// The phrase that starts at symbol k, or -1.
+constexpr int PhraseAt(const Symbols& symbols, int k, bool phrases) {
+  if (!phrases) return -1;
+  for (int p = 0; p < PhraseCount; ++p) {
+    Symbols phrase = PhraseSymbols(p);
+    int n = 0;
+    while (n < phrase.Count && k + n < symbols.Count && symbols.At[k + n] == phrase.At[n])
+      ++n;
+    if (n == phrase.Count) return p;
+  }
+  return -1;
+}
+
+// Packs symbols into out from n on (nothing is written when out is null), the
+// phrases replaced when `phrases`; returns the new end.
+constexpr int PackSymbols(const Symbols& symbols, bool phrases, uint8_t* out, int n) {
   auto put = [&](int byte) {
     if (out != nullptr) out[n] = static_cast<uint8_t>(byte);
     ++n;
   };
-  for (const Cp437::PieceSource& piece : HelpPageSource) {
-    if (piece.Colour == 0 || piece.Colour >= RowEnd) UnpackableHelpPage();
-    put(piece.Colour);
-    uint8_t chars[HelpRowWidth] = {};
-    int length = Cp437::Length(piece.Text);
-    if (length > HelpRowWidth) UnpackableHelpPage();
-    for (int k = 0, i = 0; k < length; ++k) {
-      chars[k] = static_cast<uint8_t>(Cp437::ByteOf(Cp437::DecodeAt(piece.Text, i)));
-      if (chars[k] < ' ') UnpackableHelpPage();
+  for (int k = 0; k < symbols.Count;) {
+    int phrase = PhraseAt(symbols, k, phrases);
+    if (phrase >= 0) {
+      put(FirstPhrase + phrase);
+      k += PhraseSymbols(phrase).Count;
+      continue;
     }
-    for (int k = 0; k < length;) {
-      int run = 1;
-      while (k + run < length && run < MaxRun && chars[k + run] == chars[k])
+    uint8_t c = symbols.At[k];
+    int run = 1;
+    if (c >= ' ')
+      while (k + run < symbols.Count && run < MaxRun && symbols.At[k + run] == c &&
+             PhraseAt(symbols, k + run, phrases) < 0)
         ++run;
-      if (run >= MinRun) {
-        put(FirstRun + run - MinRun);
-        put(chars[k]);
-      } else {
-        for (int r = 0; r < run; ++r)
-          put(chars[k]);
-      }
-      k += run;
+    if (run >= MinRun) {
+      put(FirstRun + run - MinRun);
+      put(c);
+    } else {
+      for (int r = 0; r < run; ++r)
+        put(c);
     }
-    if (piece.EndsRow) put(RowEnd);
+    k += run;
+  }
+  put(PhraseEnd);
+  return n;
+}
+
+// The page, then each phrase; returns the length, and each phrase's offset in starts.
+constexpr int PackHelpPage(uint8_t* out, uint16_t* starts) {
+  int n = PackSymbols(PageSymbols(), true, out, 0);
+  for (int p = 0; p < PhraseCount; ++p) {
+    if (starts != nullptr) starts[p] = static_cast<uint16_t>(n);
+    n = PackSymbols(PhraseSymbols(p), false, out, n);
   }
   return n;
 }
 
-template <int N> struct PackedPage { uint8_t Bytes[N]; };
+template <int N> struct PackedPage {
+  uint8_t Bytes[N];
+  uint16_t PhraseStart[PhraseCount];
+};
 
 template <int N> constexpr PackedPage<N> PackedHelpPage() {
   PackedPage<N> page = {};
-  PackHelpPage(page.Bytes);
+  PackHelpPage(page.Bytes, page.PhraseStart);
   return page;
 }
 
-constexpr auto HelpPage = PackedHelpPage<PackHelpPage(nullptr)>();
+constexpr auto HelpPage = PackedHelpPage<PackHelpPage(nullptr, nullptr)>();
 
 // Each piece goes out in one WriteText, as it stands in the source.
 void WriteHelpPage() {
   char chars[HelpRowWidth];
   int length = 0;
-  for (const uint8_t* at = HelpPage.Bytes; at < HelpPage.Bytes + sizeof HelpPage.Bytes;) {
+  const uint8_t* resume = nullptr; // where the page goes on after a phrase
+  for (const uint8_t* at = HelpPage.Bytes;;) {
     uint8_t byte = *at++;
-    if (byte >= ' ') {
+    if (byte >= FirstPhrase && byte < FirstPhrase + PhraseCount) {
+      resume = at;
+      at = HelpPage.Bytes + HelpPage.PhraseStart[byte - FirstPhrase];
+    } else if (byte >= ' ') {
       chars[length++] = static_cast<char>(byte);
     } else if (byte >= FirstRun) {
       char repeated = static_cast<char>(*at++);
       for (int n = byte - FirstRun + MinRun; n > 0; --n)
         chars[length++] = repeated;
+    } else if (byte == PhraseEnd) {
+      if (resume == nullptr) break;
+      at = resume;
+      resume = nullptr;
     } else {
       if (length > 0) WriteText(chars, length);
       length = 0;
