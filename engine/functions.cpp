@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "engine/language.h"
+#include "platform/portability.h"
 
 namespace {
 
@@ -98,7 +99,9 @@ bool Compute(Function f, const Real& x, Real& result) {
 
 } // namespace
 
-void ApplyFunctionWord(uint16_t position) {
+// Not inlined into the reduction: its frame would join the deepest chain of
+// frames on the calculator's stack (and its code is smaller apart).
+NotInlined void ApplyFunctionWord(uint16_t position) {
   if (position < 1 || position > WorkString.Length) RaiseRunError(RunErrorMalformedExpression);
   Real& slot = SlotValue(static_cast<uint8_t>(WorkString.At(position)));
   for (const FunctionWord& word : FunctionTable) {

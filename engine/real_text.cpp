@@ -77,7 +77,7 @@ static_assert(2 * LiteralLimbs <= WorkLimbs);
 ScratchStorage int RoundedLast;
 ScratchStorage int RoundedTop;
 
-int ExactDigit(int power) {
+NotInlined int ExactDigit(int power) { // one copy for its two callers
   int i = power + ExactScale;
   return i >= 0 && i < ExactDigitCount ? ExactDigits[i] : 0;
 }

@@ -133,7 +133,9 @@ void MoveCursor(int column, int row) {
   PlaceCursor(Window.Left + column - 1, Window.Top + row - 1);
 }
 
-int CursorColumn() {
+// Not inlined: a copy in each caller, and a deeper stack there, cost more than
+// the call.
+NotInlined int CursorColumn() {
   return ReadCursor().Column - Window.Left + 1;
 }
 int CursorRow() {

@@ -42,7 +42,7 @@ void WriteFrameRule(int row, const Cp437::Text<3>& ends) {
   WriteText(text, FrameWidth);
 }
 
-void WriteSide(int column, int row) {
+NotInlined void WriteSide(int column, int row) { // one copy for the frame's sides
   MoveCursor(column, row);
   WriteChar(FrameSide);
 }

@@ -47,8 +47,8 @@ void WriteField() {
   WriteText(InputLine.Chars, FieldWidth);
 }
 
-// The shape that shows the mode.
-void ShowModeCursor() {
+// The shape that shows the mode (one copy for its callers).
+NotInlined void ShowModeCursor() {
   SetCursorShape(InsertMode ? BlockCursor : UnderlineCursor);
 }
 
