@@ -53,7 +53,8 @@ enum : uint16_t {
 };
 
 // The message row of an error code (with its two leading blanks), or null for a
-// code without one.
+// code without one. The text lies in scratch storage, valid until the next call
+// or evaluation.
 const char* ErrorMessage(uint16_t code);
 
 Real& RegisterOf(char letter); // 'A' .. 'Z'

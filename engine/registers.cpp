@@ -18,58 +18,70 @@ uint16_t ErrorCode = 0;
 
 namespace {
 
-// Each entry: its code in one byte, then the message with its terminating zero;
-// a zero code ends the table. Kept as one string, without a pointer an entry.
+// Each entry: its code in one byte, then the message without its two leading
+// blanks, ended by a zero, or by DomainEnd where it goes on with DomainText. A
+// zero code ends the table. Kept as one string, without a pointer an entry.
+#define DomainEnd "\x01"
+constexpr char DomainText[] = " OUT OF DOMAIN";
 constexpr char ErrorTable[] = "\x01"
-                              "  PARENTHESES DO NOT MATCH\0"
+                              "PARENTHESES DO NOT MATCH\0"
                               "\x02"
-                              "  DIVISION BY ZERO\0"
+                              "DIVISION BY ZERO\0"
                               "\x03"
-                              "  LN OUT OF DOMAIN\0"
-                              "\x04"
-                              "  TAN OUT OF DOMAIN\0"
-                              "\x05"
-                              "  LOG OUT OF DOMAIN\0"
-                              "\x06"
-                              "  TANH OUT OF DOMAIN\0"
-                              "\x07"
-                              "  ARCSIN OUT OF DOMAIN\0"
-                              "\x08"
-                              "  ARCCOS OUT OF DOMAIN\0"
-                              "\x09"
-                              "  ARCCOSH OUT OF DOMAIN\0"
-                              "\x0A"
-                              "  ARCTANH OUT OF DOMAIN\0"
-                              "\x0B"
-                              "  INVALID DOMAIN VALUE\0"
+                              "LN" DomainEnd "\x04"
+                              "TAN" DomainEnd "\x05"
+                              "LOG" DomainEnd "\x06"
+                              "TANH" DomainEnd "\x07"
+                              "ARCSIN" DomainEnd "\x08"
+                              "ARCCOS" DomainEnd "\x09"
+                              "ARCCOSH" DomainEnd "\x0A"
+                              "ARCTANH" DomainEnd "\x0B"
+                              "INVALID DOMAIN VALUE\0"
                               "\x0C"
-                              "  TOO MANY PARENTHESES\0"
+                              "TOO MANY PARENTHESES\0"
                               "\x0D"
-                              "  FLOATING POINT OVERFLOW\0"
+                              "FLOATING POINT OVERFLOW\0"
                               "\x0E"
-                              "  RESULT OUT OF RANGE\0"
+                              "RESULT OUT OF RANGE\0"
                               "\x0F"
-                              "  INVALID FLOATING POINT OPERATION\0"
+                              "INVALID FLOATING POINT OPERATION\0"
                               "\x10"
-                              "  UNKNOWN CHARACTER OR WORD\0"
+                              "UNKNOWN CHARACTER OR WORD\0"
                               "\x11"
-                              "  MISSING REGISTER\0"
+                              "MISSING REGISTER\0"
                               "\x14"
-                              "  OPERANDS AND OPERATORS DO NOT MATCH\0"
+                              "OPERANDS AND OPERATORS DO NOT MATCH\0"
                               "\x15"
-                              "  NUMERIC SEQUENCE UNFORMATTED\0";
+                              "NUMERIC SEQUENCE UNFORMATTED\0";
+
+// The message being shown, as ErrorMessage expands it.
+ScratchStorage char MessageText[2 + sizeof "OPERANDS AND OPERATORS DO NOT MATCH"];
 
 } // namespace
 
 const char* ErrorMessage(uint16_t code) {
   for (const char* at = ErrorTable; *at != 0;) {
     uint8_t entry = static_cast<uint8_t>(*at++);
-    if (entry == code) return at;
-    while (*at++ != 0) {
+    if (entry == code) {
+      char* out = MessageText;
+      *out++ = ' ';
+      *out++ = ' ';
+      for (;;) {
+        char c = *at++;
+        if (c == DomainEnd[0]) {
+          at = DomainText;
+          continue;
+        }
+        *out++ = c;
+        if (c == 0) return MessageText;
+      }
+    }
+    while (static_cast<uint8_t>(*at++) >= ' ') {
     }
   }
   return nullptr;
 }
+#undef DomainEnd
 
 Real& RegisterOf(char letter) {
   return RegisterFile[letter - 'A'];

@@ -488,6 +488,9 @@ TEST(FirstPositionTest, LeftmostFoundPosition) {
 
 TEST(ErrorMessageTest, MessagesOfTheTable) {
   EXPECT_STREQ(ErrorMessage(1), "  PARENTHESES DO NOT MATCH");
+  EXPECT_STREQ(ErrorMessage(3), "  LN OUT OF DOMAIN");
+  EXPECT_STREQ(ErrorMessage(10), "  ARCTANH OUT OF DOMAIN");
+  EXPECT_STREQ(ErrorMessage(11), "  INVALID DOMAIN VALUE");
   EXPECT_STREQ(ErrorMessage(13), "  FLOATING POINT OVERFLOW");
   EXPECT_STREQ(ErrorMessage(15), "  INVALID FLOATING POINT OPERATION");
   EXPECT_STREQ(ErrorMessage(16), "  UNKNOWN CHARACTER OR WORD");

@@ -64,8 +64,10 @@ def source_text(relative):
 def error_table():
     """The calculator's error messages by code, from the engine's table."""
     text = source_text(os.path.join("engine", "registers.cpp"))
-    entries = re.findall(r'"\\x([0-9A-Fa-f]{2})"\s*"  ([^"\\]*)\\0"', text)
-    return {int(code, 16): message for code, message in entries}
+    # An entry ends with a zero, or with DomainEnd where DomainText follows.
+    domain = re.search(r'DomainText\[\] = "([^"]*)"', text).group(1)
+    entries = re.findall(r'"\\x([0-9A-Fa-f]{2})"\s*"([^"\\]*)(?:\\0"|"\s*(DomainEnd))', text)
+    return {int(code, 16): message + (domain if ends else "") for code, message, ends in entries}
 
 
 def run_error_codes():
