@@ -37,11 +37,15 @@ set(ZENTROX_DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 # tools/asmpass makes 16-bit leave 2-byte return addresses on it anyway);
 # -fno-if-conversion, -fno-tree-loop-im, -fno-move-loop-invariants: branches
 # kept and values computed where the source computes them, which 32-bit code in
-# a 16-bit segment does in fewer bytes (measured, bench/footprint_levers.txt).
+# a 16-bit segment does in fewer bytes; -fno-tree-sra, -fno-tree-tail-merge,
+# -fno-expensive-optimizations, -fno-tree-dominator-opts, -fno-tree-slsr: less
+# rewriting of the source's values and branches, smaller code here for a
+# slightly deeper stack (all measured, bench/footprint_levers.txt).
 set(ZENTROX_DOS_CXX_FLAGS
   -m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -mincoming-stack-boundary=3 -malign-data=abi -ffreestanding -nostdlib -Oz
   -fno-inline-small-functions -fno-jump-tables -fno-if-conversion -fno-tree-loop-im
-  -fno-move-loop-invariants
+  -fno-move-loop-invariants -fno-tree-sra -fno-tree-tail-merge -fno-expensive-optimizations
+  -fno-tree-dominator-opts -fno-tree-slsr
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fno-pic -fno-stack-protector -fno-builtin -ffunction-sections -fdata-sections -fcallgraph-info=su
   -std=c++20 ${ZENTROX_WARNINGS} -DZENTROX_DOS -I${CMAKE_SOURCE_DIR})
