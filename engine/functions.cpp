@@ -56,44 +56,43 @@ bool ComputeTangent(const Real& radians, Real& result) {
 
 // f(x); false with ErrorCode set when x lies outside the domain.
 bool Compute(Function f, const Real& x, Real& result) {
-  Real one = RealOne;
+  Real angle; // an inverse function's angle in radians, turned into the mode's unit
   switch (f) {
   case Function::Ln:
-    if (!(x > RealZero)) return Fail(ErrorLnDomain);
+  case Function::Log:
+    if (!(x > RealZero)) return Fail(f == Function::Ln ? ErrorLnDomain : ErrorLogDomain);
     result = NaturalLog(x);
+    if (f == Function::Log) result = result / NaturalLog(RealFromInteger(10));
     return true;
   case Function::Sqrt:
     if (IsNegative(x)) return Fail(ErrorInvalidOperation);
     result = SquareRoot(x);
     return true;
   case Function::ArcSin:
-    if (Absolute(x) > one) return Fail(ErrorArcSinDomain);
-    result = PrincipalArcSin(x) * AngleFactor;
-    return true;
   case Function::ArcCos:
-    if (Absolute(x) > one) return Fail(ErrorArcCosDomain);
-    result = PrincipalArcCos(x) * AngleFactor;
-    return true;
+    if (Absolute(x) > RealOne)
+      return Fail(f == Function::ArcSin ? ErrorArcSinDomain : ErrorArcCosDomain);
+    angle = f == Function::ArcSin ? PrincipalArcSin(x) : PrincipalArcCos(x);
+    break;
   case Function::ArcTan:
-    result = ArcTangent(x) * AngleFactor;
-    return true;
+    angle = ArcTangent(x);
+    break;
   case Function::Sin:
-    result = Sine(x / AngleFactor);
-    return true;
   case Function::Cos:
-    result = Cosine(x / AngleFactor);
+  case Function::Tan: {
+    Real radians = x / AngleFactor;
+    if (f == Function::Tan) return ComputeTangent(radians, result);
+    result = f == Function::Sin ? Sine(radians) : Cosine(radians);
     return true;
-  case Function::Tan:
-    return ComputeTangent(x / AngleFactor, result);
+  }
   case Function::Exp:
     if (Absolute(x) > RangeExponent) return Fail(ErrorInvalidOperation);
     result = Exponential(x);
     return true;
-  case Function::Log:
-    if (!(x > RealZero)) return Fail(ErrorLogDomain);
-    result = NaturalLog(x) / NaturalLog(RealFromInteger(10));
+  default:
     return true;
   }
+  result = angle * AngleFactor;
   return true;
 }
 
