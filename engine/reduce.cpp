@@ -23,6 +23,12 @@ Real OperandAt(int position) {
   return SlotValue(static_cast<uint8_t>(GroupText.At(position)));
 }
 
+// False, with code in ErrorCode.
+bool Refuse(uint16_t code) {
+  ErrorCode = code;
+  return false;
+}
+
 bool IsPositive(const Real& x) {
   return !IsZero(x) && !IsNegative(x);
 }
@@ -32,10 +38,8 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
   if (!IsZero(a) && !IsZero(x)) {
     Real lnA = NaturalLog(Absolute(a));
     if (!IsZero(lnA) && SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)),
-                                        NaturalLog(RangeExponent))) {
-      ErrorCode = ErrorInvalidOperation;
-      return false;
-    }
+                                        NaturalLog(RangeExponent)))
+      return Refuse(ErrorInvalidOperation);
   }
   Real r = IsZero(a) ? RealZero : RealOne;
   if (Absolute(x) < RealFromInteger(PowerLoopLimit)) {
@@ -43,10 +47,7 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
     if (RealFromInteger(n) == x) {
       if (n < 0) {
         // 1 / 0 would be taken: refused as the division operator refuses it.
-        if (IsZero(a)) {
-          ErrorCode = ErrorDivisionByZero;
-          return false;
-        }
+        if (IsZero(a)) return Refuse(ErrorDivisionByZero);
         Real inverse = RealOne / a;
         for (int32_t i = n; i < 0; ++i)
           r = inverse * r;
@@ -58,10 +59,7 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
       return true;
     }
   }
-  if (!IsPositive(a)) {
-    ErrorCode = ErrorInvalidDomain;
-    return false;
-  }
+  if (!IsPositive(a)) return Refuse(ErrorInvalidDomain);
   result = Exponential(x * NaturalLog(a));
   return true;
 }
@@ -72,38 +70,18 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
   case '^':
     return ComputePower(a, b, result);
   case '*':
-    if (!IsZero(a) && !IsZero(b) &&
-        SumExceedsLimit(NaturalLog(Absolute(a)), NaturalLog(Absolute(b)), RangeExponent)) {
-      ErrorCode = ErrorInvalidOperation;
-      return false;
-    }
-    result = a * b;
-    return true;
   case '/':
-    if (IsZero(b)) {
-      ErrorCode = ErrorDivisionByZero;
-      return false;
+    if (op == '/' && IsZero(b)) return Refuse(ErrorDivisionByZero);
+    if (!IsZero(a) && !IsZero(b)) {
+      Real lnB = NaturalLog(Absolute(b));
+      if (SumExceedsLimit(NaturalLog(Absolute(a)), op == '*' ? lnB : -lnB, RangeExponent))
+        return Refuse(ErrorInvalidOperation);
     }
-    if (!IsZero(a) &&
-        SumExceedsLimit(NaturalLog(Absolute(a)), -NaturalLog(Absolute(b)), RangeExponent)) {
-      ErrorCode = ErrorInvalidOperation;
-      return false;
-    }
-    result = a / b;
+    result = op == '*' ? a * b : a / b;
     return true;
-  case '+':
-    if (SumExceedsLimit(a, b, RangeLimit)) {
-      ErrorCode = ErrorInvalidOperation;
-      return false;
-    }
-    result = a + b;
-    return true;
-  default: // '-'
-    if (SumExceedsLimit(a, -b, RangeLimit)) {
-      ErrorCode = ErrorInvalidOperation;
-      return false;
-    }
-    result = a - b;
+  default: // '+' or '-'
+    if (SumExceedsLimit(a, op == '+' ? b : -b, RangeLimit)) return Refuse(ErrorInvalidOperation);
+    result = op == '+' ? a + b : a - b;
     return true;
   }
 }
