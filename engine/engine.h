@@ -61,7 +61,10 @@ Real& RegisterOf(char letter); // 'A' .. 'Z'
 void ClearRegisters();
 void ResetSlots();
 uint8_t NewSlot();
+uint8_t NewSlotHolding(const Real& value); // a new slot set to value
 Real& SlotValue(uint8_t code);
+// The way a rule refuses: code into ErrorCode, and false.
+bool Refuse(uint16_t code);
 
 void ComputeRangeLimit(); // RangeLimit := e^80
 void PrepareExpression();

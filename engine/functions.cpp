@@ -14,11 +14,6 @@ bool WordEndsBefore(const FunctionWord& word, int position) {
   return true;
 }
 
-bool Fail(uint16_t code) {
-  ErrorCode = code;
-  return false;
-}
-
 Real HalfPi() {
   return Pi() / RealFromInteger(2);
 }
@@ -42,14 +37,14 @@ Real PrincipalArcCos(const Real& x) {
 
 bool ComputeTangent(const Real& radians, Real& result) {
   Real c = Cosine(radians);
-  if (IsZero(c)) return Fail(ErrorTanDomain);
+  if (IsZero(c)) return Refuse(ErrorTanDomain);
   Real s = Sine(radians);
   if (IsZero(s)) {
     result = RealZero;
     return true;
   }
   if (SumExceedsLimit(NaturalLog(Absolute(s)), -NaturalLog(Absolute(c)), NaturalLog(RangeLimit)))
-    return Fail(ErrorTanDomain);
+    return Refuse(ErrorTanDomain);
   result = s / c;
   return true;
 }
@@ -60,18 +55,18 @@ bool Compute(Function f, const Real& x, Real& result) {
   switch (f) {
   case Function::Ln:
   case Function::Log:
-    if (!(x > RealZero)) return Fail(f == Function::Ln ? ErrorLnDomain : ErrorLogDomain);
+    if (!(x > RealZero)) return Refuse(f == Function::Ln ? ErrorLnDomain : ErrorLogDomain);
     result = NaturalLog(x);
     if (f == Function::Log) result = result / NaturalLog(RealFromInteger(10));
     return true;
   case Function::Sqrt:
-    if (IsNegative(x)) return Fail(ErrorInvalidOperation);
+    if (IsNegative(x)) return Refuse(ErrorInvalidOperation);
     result = SquareRoot(x);
     return true;
   case Function::ArcSin:
   case Function::ArcCos:
     if (Absolute(x) > RealOne)
-      return Fail(f == Function::ArcSin ? ErrorArcSinDomain : ErrorArcCosDomain);
+      return Refuse(f == Function::ArcSin ? ErrorArcSinDomain : ErrorArcCosDomain);
     angle = f == Function::ArcSin ? PrincipalArcSin(x) : PrincipalArcCos(x);
     break;
   case Function::ArcTan:
@@ -86,7 +81,7 @@ bool Compute(Function f, const Real& x, Real& result) {
     return true;
   }
   case Function::Exp:
-    if (Absolute(x) > RangeExponent) return Fail(ErrorInvalidOperation);
+    if (Absolute(x) > RangeExponent) return Refuse(ErrorInvalidOperation);
     result = Exponential(x);
     return true;
   default:

@@ -117,14 +117,9 @@ bool CodeNumberLiterals() {
       literal.Append(WorkString.At(end));
       ++end;
     }
-    if (!IsWellFormedLiteral(literal.Chars, literal.Length)) {
-      ErrorCode = ErrorNumericSequence;
-      return false;
-    }
-    Real value = RealFromDecimal(literal.Chars, literal.Length);
-    uint8_t code = NewSlot();
-    SlotValue(code) = value;
-    WorkString.Set(i, static_cast<char>(code));
+    if (!IsWellFormedLiteral(literal.Chars, literal.Length)) return Refuse(ErrorNumericSequence);
+    WorkString.Set(
+        i, static_cast<char>(NewSlotHolding(RealFromDecimal(literal.Chars, literal.Length))));
     WorkString.Delete(i + 1, end - i - 1);
   }
   return true;
@@ -144,10 +139,7 @@ void CodeRegisterLetters() {
       ++end;
     if (!IsFunctionWord(i, end - i)) {
       for (int k = i; k < end; ++k) {
-        Real value = RegisterOf(WorkString.At(k));
-        uint8_t code = NewSlot();
-        SlotValue(code) = value;
-        WorkString.Set(k, static_cast<char>(code));
+        WorkString.Set(k, static_cast<char>(NewSlotHolding(RegisterOf(WorkString.At(k)))));
       }
     }
     i = end;
@@ -186,10 +178,7 @@ bool ParenthesesPair() {
   while (parentheses.Length > 0) {
     int open = parentheses.Find('(');
     int close = parentheses.Find(')');
-    if (open == 0 || close == 0 || open > close) {
-      ErrorCode = ErrorParentheses;
-      return false;
-    }
+    if (open == 0 || close == 0 || open > close) return Refuse(ErrorParentheses);
     parentheses.Delete(close, 1);
     parentheses.Delete(open, 1);
   }
@@ -201,10 +190,8 @@ bool ParenthesesPair() {
 bool CharactersKnown() {
   for (int i = 1; i <= WorkString.Length; ++i) {
     char c = WorkString.At(i);
-    if (!IsSlotCode(c) && c != '(' && c != ')' && !IsOperator(c) && !IsFunctionLetter(c)) {
-      ErrorCode = ErrorUnknownCharacter;
-      return false;
-    }
+    if (!IsSlotCode(c) && c != '(' && c != ')' && !IsOperator(c) && !IsFunctionLetter(c))
+      return Refuse(ErrorUnknownCharacter);
   }
   return true;
 }
@@ -229,10 +216,7 @@ bool FunctionWordsComplete() {
       continue;
     }
     int length = FunctionWordLength(i);
-    if (length == 0) {
-      ErrorCode = ErrorUnknownCharacter;
-      return false;
-    }
+    if (length == 0) return Refuse(ErrorUnknownCharacter);
     i += length;
   }
   return true;
@@ -271,10 +255,7 @@ bool BreaksNeighbourRule(int i) {
 // Error 20 at the first position that breaks a neighbour rule.
 bool NeighboursFit() {
   for (int i = 1; i <= WorkString.Length; ++i) {
-    if (BreaksNeighbourRule(i)) {
-      ErrorCode = ErrorOperands;
-      return false;
-    }
+    if (BreaksNeighbourRule(i)) return Refuse(ErrorOperands);
   }
   return true;
 }

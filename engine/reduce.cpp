@@ -23,12 +23,6 @@ Real OperandAt(int position) {
   return SlotValue(static_cast<uint8_t>(GroupText.At(position)));
 }
 
-// False, with code in ErrorCode.
-bool Refuse(uint16_t code) {
-  ErrorCode = code;
-  return false;
-}
-
 bool IsPositive(const Real& x) {
   return !IsZero(x) && !IsNegative(x);
 }
@@ -92,9 +86,7 @@ bool ReduceOperator(int position) {
   Real b = OperandAt(position + 1);
   Real value;
   if (!ComputeOperator(GroupText.At(position), a, b, value)) return false;
-  uint8_t code = NewSlot();
-  SlotValue(code) = value;
-  GroupText.Set(position - 1, static_cast<char>(code));
+  GroupText.Set(position - 1, static_cast<char>(NewSlotHolding(value)));
   GroupText.Delete(position, 2);
   return true;
 }
@@ -102,10 +94,7 @@ bool ReduceOperator(int position) {
 // Every negation mark with the operand after it becomes one slot.
 void NegationPass() {
   for (int n = GroupText.Find(NegationMark); n != 0; n = GroupText.Find(NegationMark)) {
-    Real value = Negate(OperandAt(n + 1));
-    uint8_t code = NewSlot();
-    SlotValue(code) = value;
-    GroupText.Set(n, static_cast<char>(code));
+    GroupText.Set(n, static_cast<char>(NewSlotHolding(Negate(OperandAt(n + 1)))));
     GroupText.Delete(n + 1, 1);
   }
 }
@@ -128,10 +117,7 @@ bool LeftToRightPass(char first, char second) {
 // Reduces GroupText, "(" ... ")", to "(" + the code of its value + ")".
 bool ReduceGroup() {
   if (GroupText.Length == 3) {
-    Real value = OperandAt(2);
-    uint8_t code = NewSlot();
-    SlotValue(code) = value;
-    GroupText.Set(2, static_cast<char>(code));
+    GroupText.Set(2, static_cast<char>(NewSlotHolding(OperandAt(2))));
     return true;
   }
   NegationPass();

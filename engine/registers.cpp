@@ -104,6 +104,17 @@ uint8_t NewSlot() {
   return static_cast<uint8_t>(SlotCounter);
 }
 
+uint8_t NewSlotHolding(const Real& value) {
+  uint8_t code = NewSlot();
+  SlotTable[code - FirstSlotCode] = value;
+  return code;
+}
+
+bool Refuse(uint16_t code) {
+  ErrorCode = code;
+  return false;
+}
+
 // Only slots this evaluation has taken hold values it may read.
 Real& SlotValue(uint8_t code) {
   if (code < FirstSlotCode || code > SlotCounter) RaiseRunError(RunErrorMalformedExpression);
