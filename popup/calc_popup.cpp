@@ -47,6 +47,14 @@ NotInlined void WriteSide(int column, int row) { // one copy for the frame's sid
   WriteChar(FrameSide);
 }
 
+// A label in Blue, then a side of the frame in Black.
+void WriteLabel(const char* text) {
+  SetTextColour(Blue);
+  WriteText(text);
+  SetTextColour(Black);
+  WriteChar(FrameSide);
+}
+
 void DrawPopupWindow() {
   SetWindow(FrameLeft, FrameTop, FrameRight, FrameBottom);
   SetBackground(Black);
@@ -54,14 +62,11 @@ void DrawPopupWindow() {
   ClearWindow();
   SetTextColour(Black);
   SetBackground(Cyan);
-  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  SetScreenWindow();
 
   WriteFrameRule(FrameTop, FrameTopEnds);
   WriteSide(FrameLeft, TitleRow);
-  SetTextColour(Blue);
-  WriteText(TitleText);
-  SetTextColour(Black);
-  WriteChar(FrameSide);
+  WriteLabel(TitleText);
   WriteFrameRule(RuleRow, FrameRuleEnds);
   for (int row = InteriorTop; row <= InteriorBottom; ++row) {
     WriteSide(FrameLeft, row);
@@ -69,14 +74,8 @@ void DrawPopupWindow() {
   }
   WriteFrameRule(StatusRuleRow, StatusRuleEnds);
   WriteSide(FrameLeft, StatusLabelRow);
-  SetTextColour(Blue);
-  WriteText(ModeLabelText);
-  SetTextColour(Black);
-  WriteChar(FrameSide);
-  SetTextColour(Blue);
-  WriteText(ZLabelText);
-  SetTextColour(Black);
-  WriteChar(FrameSide);
+  WriteLabel(ModeLabelText);
+  WriteLabel(ZLabelText);
   WriteFrameRule(FrameBottom, FrameBottomEnds);
   SetBackground(Black);
 }
@@ -109,7 +108,7 @@ void RunFreshPopup() {
 } // namespace
 
 void ClosePopup() {
-  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  SetScreenWindow();
   // Keys typed ahead inside the pop-up never reach the interrupted program.
   while (KeyWaiting())
     ReadKeyCode();

@@ -23,11 +23,18 @@ void WriteScientific(const Real& x) {
 
 } // namespace
 
+void SetScreenWindow() {
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+}
+void SetInteriorWindow() {
+  SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
+}
+
 void ShowStatusRows() {
   int column = CursorColumn();
   int row = CursorRow();
 
-  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  SetScreenWindow();
   SetCursorShape(HiddenCursor);
   SetTextColour(Blue);
   SetBackground(Cyan);
@@ -41,7 +48,7 @@ void ShowStatusRows() {
   MoveCursor(ZCellColumn, StatusRow);
   WriteScientific(RegisterOf('Z'));
 
-  SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
+  SetInteriorWindow();
   SetBackground(Black);
   SetCursorShape(UnderlineCursor);
   MoveCursor(column, row);

@@ -32,6 +32,10 @@ constexpr int ZCellColumn = 63;
 // The result row: the scientific form from this column of the InteriorWindow.
 constexpr int ScientificColumn = 23;
 
+// The console window made the whole screen, or the InteriorWindow.
+void SetScreenWindow();
+void SetInteriorWindow();
+
 // Rewrites the mode name and Z in the StatusRow. Afterwards the console window is
 // the InteriorWindow, LightGray on Black, the cursor underlined and where it
 // stood, counted in the window that was current before the call.

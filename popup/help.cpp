@@ -177,7 +177,7 @@ void WriteHelpPage() {
 } // namespace
 
 void ShowHelp() {
-  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  SetScreenWindow();
   SaveHelpScreen();
   SetCursorShape(HiddenCursor);
   SetBackground(Black);
@@ -189,7 +189,7 @@ void ShowHelp() {
   if (ReadKeyCode() == 0) ReadKeyCode();
   RestoreHelpScreen();
   SetCursorShape(UnderlineCursor);
-  SetWindow(1, 1, ScreenColumns, ScreenRows);
-  SetWindow(InteriorLeft, InteriorTop, InteriorRight, InteriorBottom);
+  SetScreenWindow();
+  SetInteriorWindow();
   SetTextColour(LightGray);
 }
