@@ -79,10 +79,7 @@ void ShowError() {
   WriteText(ErrorPrefix);
   WriteInteger(ErrorCode);
   WriteNewLine();
-  if (const char* message = ErrorMessage(ErrorCode)) {
-    WriteText(message);
-    WriteNewLine();
-  }
+  if (const char* message = ErrorMessage(ErrorCode)) WriteLine(message);
   SetTextColour(LightGray);
   ErrorCode = 0;
 }

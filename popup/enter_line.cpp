@@ -19,8 +19,7 @@ void EvaluateEnteredLine(const char* line, int length) {
   // Whatever the engine writes, and the result row, is LightGreen on Black.
   SetTextColour(LightGreen);
   if (ExpressionText.Length == 0) {
-    WriteText(ZClearedText);
-    WriteNewLine();
+    WriteLine(ZClearedText);
     RegisterOf('Z') = RealZero;
     return;
   }
