@@ -19,7 +19,9 @@ constexpr int NoKey = -1;
 
 struct KeyCase {
   const char* Name;
-  std::vector<int> Terminal; // the first key, then what follows within the escape wait
+  // The first key, then what follows within the escape wait; NoKey where the
+  // wait ends with nothing. The translation must read all of it and no more.
+  std::vector<int> Terminal;
   bool EightBitMeta;
   std::vector<uint16_t> Pc;
 };
@@ -65,7 +67,7 @@ TEST(TerminalKeysTest, TerminalKeysBecomePcKeys) {
       {"page up", {KEY_PPAGE}, false, {kbPgUp}},
       {"F1", {KEY_F(1)}, false, {kbF1}},
       {"F10", {KEY_F(10)}, false, {kbF10}},
-      {"lone escape", {27}, false, {kbEsc}},
+      {"lone escape", {27, NoKey}, false, {kbEsc}},
       {"escape c", {27, 'c'}, false, {kbAltC}},
       {"escape C", {27, 'C'}, false, {kbAltC}},
       {"escape h", {27, 'h'}, false, {kbAltH}},
@@ -75,6 +77,26 @@ TEST(TerminalKeysTest, TerminalKeysBecomePcKeys) {
       {"escape then up", {27, KEY_UP}, false, {kbEsc, kbUp}},
       {"escape then enter", {27, '\r'}, false, {kbEsc, kbEnter}},
       {"escape escape", {27, 27}, false, {kbEsc, kbEsc}},
+      // Escape sequences that curses did not know are read whole and give no key,
+      // however long; a key that cannot go on with one ends it and is typed.
+      {"vt100 insert", {27, '[', '2', '~'}, false, {}},
+      {"vt100 delete", {27, '[', '3', '~'}, false, {}},
+      {"csi letter", {27, '[', 'A'}, false, {}},
+      {"csi with parameters", {27, '[', '1', ';', '5', 'A'}, false, {}},
+      {"csi private and intermediate", {27, '[', '?', '2', '5', ' ', 'q'}, false, {}},
+      {"csi function key", {27, '[', '2', '4', ';', '2', '~'}, false, {}},
+      {"linux console F1", {27, '[', '[', 'A'}, false, {}},
+      {"ss3", {27, 'O', 'P'}, false, {}},
+      {"ss3 lower case", {27, 'O', 'x'}, false, {}},
+      {"ss3 with a parameter", {27, 'O', '2', 'Q'}, false, {}},
+      {"csi cut short", {27, '[', '2', NoKey}, false, {}},
+      {"csi ended by return", {27, '[', '2', '\r'}, false, {kbEnter}},
+      {"csi ended by escape", {27, '[', '1', 27}, false, {kbEsc}},
+      // ESC [ and ESC O without a sequence after them are typed as before.
+      {"escape bracket", {27, '[', NoKey}, false, {kbEsc, KeyOf('[')}},
+      {"escape bracket, return", {27, '[', '\r'}, false, {kbEsc, KeyOf('['), kbEnter}},
+      {"escape O is Alt-O", {27, 'O', NoKey}, false, {kbAltO}},
+      {"escape O, then up", {27, 'O', KEY_UP}, false, {kbAltO, kbUp}},
       {"meta c", {0x80 | 'c'}, true, {kbAltC}},
       // In UTF-8 the top bit starts a character; one code page 437 has is typed as
       // its byte with scan code 0, as a DOS keyboard gives it.
@@ -96,9 +118,8 @@ TEST(TerminalKeysTest, TerminalKeysBecomePcKeys) {
     SCOPED_TRACE(c.Name);
     int asked = 0;
     EXPECT_EQ(Translate(c, asked), c.Pc);
-    // An ESC waits for one following key; a UTF-8 character takes the bytes it
-    // needs, and no key asks for more.
-    EXPECT_EQ(asked, c.Terminal[0] == 27 ? 1 : static_cast<int>(c.Terminal.size()) - 1);
+    // Asking for one key more would swallow the next one the user types.
+    EXPECT_EQ(asked, static_cast<int>(c.Terminal.size()) - 1);
   }
 }
 

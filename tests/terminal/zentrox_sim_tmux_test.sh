@@ -3,8 +3,9 @@
 # window): install the calculator at the prompt, open it with Alt-C, evaluate
 # 2+3, type a character that is not ASCII, toggle insert mode and see the
 # terminal's cursor style follow, close it with ESC; a terminal without cursor
-# styles, where the status row names the mode; a terminal too small, then made
-# larger; the terminal put back after EXIT, Ctrl-C and SIGTERM.
+# styles, where the status row names the mode; a key whose escape sequence the
+# terminal description lacks; a terminal too small, then made larger; the
+# terminal put back after EXIT, Ctrl-C and SIGTERM.
 #   usage: zentrox_sim_tmux_test.sh path/to/zentrox-sim
 # Exit code 77 (skipped) when tmux is missing.
 set -u
@@ -145,6 +146,24 @@ wait_until "the frame gone after ESC (no cursor styles)" hides 'ZENTROX Memory r
   wait_until "the status row after ESC" shows 'Cursor: underline (overwrite mode)'
 tmx send-keys -t sim exit Enter
 wait_until "zentrox-sim ending (no cursor styles)" ended
+
+# ---- a key whose sequence the terminal description lacks ----
+# vt100 has no INSERT: its "ESC [ 2 ~" is read whole and dropped, neither
+# closing the calculator (ESC) nor typing "2~" into the prompt.
+start 100 30 vt100
+wait_until "the prompt (vt100)" at_prompt
+tmx send-keys -t sim ZENTROX Enter
+wait_until "the prompt after ZENTROX (vt100)" at_prompt
+tmx send-keys -t sim M-c
+wait_until "the calculator (vt100)" shows ' ZENTROX Memory resident calculator V2.4 '
+tmx send-keys -t sim IC '2+3' Enter
+wait_until "the result of 2+3 after INSERT (vt100)" shows '5.0000000000E+00' &&
+  { screen | grep -qF '> 2+3' || fail "the line after INSERT is not 2+3 (vt100)"; }
+tmx send-keys -t sim Escape
+wait_until "the frame gone after ESC (vt100)" hides 'ZENTROX Memory resident calculator' &&
+  wait_until "the prompt after ESC (vt100)" at_prompt
+tmx send-keys -t sim exit Enter
+wait_until "zentrox-sim ending (vt100)" ended
 
 # ---- a terminal too small, then large enough ----
 start 60 20

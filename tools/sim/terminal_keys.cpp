@@ -13,6 +13,10 @@ namespace {
 
 constexpr int EscapeCharacter = 27;
 constexpr int DeleteCharacter = 127;
+// After ESC, the introducers of the sequences that terminals send for keys:
+// CSI, "ESC [" (INSERT's "ESC [ 2 ~"), and SS3, "ESC O" (F1's "ESC O P").
+constexpr int ControlSequenceIntroducer = '[';
+constexpr int SingleShiftThree = 'O';
 
 struct NamedKey {
   int Curses;
@@ -117,20 +121,63 @@ void AddUtf8Character(PcKeys& keys, int lead, const std::function<int()>& nextKe
   Add(keys, Cp437KeyOf(character));
 }
 
+// A key read after ESC that is not part of what ESC began: ESC again is ESC.
+uint16_t KeyAfterEscape(int key) {
+  return key == EscapeCharacter ? SimPc::kbEsc : PlainKeyOf(key);
+}
+
+// The bytes of an escape sequence after its introducer: parameters and
+// intermediates, then the final byte that ends it.
+bool IsSequenceMiddle(int key) {
+  return key >= 0x20 && key <= 0x3F;
+}
+bool IsSequenceFinal(int key) {
+  return key >= 0x40 && key <= 0x7E;
+}
+
+// The rest of an escape sequence that curses did not know (INSERT where the
+// terminal description lacks it, say), from its first byte after the
+// introducer: read up to its final byte and dropped, so that none of it is
+// typed. A key that cannot go on with it ends it, and is a key of its own.
+void SkipEscapeSequence(PcKeys& keys, int introducer, int first,
+                        const std::function<int()>& nextKey) {
+  int next = first;
+  // The Linux console's function keys: "ESC [ [" and a letter.
+  if (introducer == ControlSequenceIntroducer && next == '[') next = nextKey();
+  while (IsSequenceMiddle(next))
+    next = nextKey();
+  if (next >= 0 && !IsSequenceFinal(next)) Add(keys, KeyAfterEscape(next));
+}
+
+// What follows an ESC: a letter or digit that makes it Alt, an escape
+// sequence, or nothing (ESC alone) or another key (ESC, then that key).
+void AddEscaped(PcKeys& keys, const std::function<int()>& nextKey) {
+  int next = nextKey();
+  int first = -1;
+  if (next == ControlSequenceIntroducer || next == SingleShiftThree) {
+    first = nextKey();
+    if (IsSequenceMiddle(first) || IsSequenceFinal(first)) {
+      SkipEscapeSequence(keys, next, first, nextKey);
+      return;
+    }
+  }
+  uint16_t alt = next < 0 ? 0 : AltKeyOf(next);
+  if (alt != 0) {
+    Add(keys, alt);
+  } else {
+    Add(keys, SimPc::kbEsc);
+    if (next >= 0) Add(keys, KeyAfterEscape(next));
+  }
+  // ESC [ or ESC O with a key after it that begins no sequence: that key too.
+  if (first >= 0) Add(keys, KeyAfterEscape(first));
+}
+
 } // namespace
 
 PcKeys PcKeysOf(int key, const std::function<int()>& nextKey, bool eightBitMeta) {
   PcKeys keys;
   if (key == EscapeCharacter) {
-    int next = nextKey();
-    uint16_t alt = next < 0 ? 0 : AltKeyOf(next);
-    if (alt != 0) {
-      Add(keys, alt);
-    } else {
-      Add(keys, SimPc::kbEsc);
-      if (next >= 0 && next != EscapeCharacter) Add(keys, PlainKeyOf(next));
-      if (next == EscapeCharacter) Add(keys, SimPc::kbEsc);
-    }
+    AddEscaped(keys, nextKey);
     return keys;
   }
   if (eightBitMeta && key >= 0x80 && key <= 0xFF) {
