@@ -32,10 +32,10 @@ int ExitStatus = 0;
 // The input being read: its name for the messages, and how far it has come.
 char InputName[FileNameCapacity];
 int32_t LineNumber = 0;
-int MarkBytesSeen = 0; // of a byte-order mark at the start; -1 once past it
+int MarkBytesSeen = 0;            // of a byte-order mark at the start; -1 once past it
+bool AfterCarriageReturn = false; // the last byte ended a line with CR
 
-// Room for a full field and the CR of a CR LF line end.
-char Line[FieldCapacity + 1];
+char Line[FieldCapacity];
 int LineLength = 0; // every character of the line, also those not kept
 
 void SetInputName(const char* name) {
@@ -99,7 +99,6 @@ void EvaluateGuarded(int length) {
 void TakeLine() {
   ++LineNumber;
   int length = LineLength;
-  if (length > 0 && length <= FieldCapacity + 1 && Line[length - 1] == '\r') --length;
   LineLength = 0;
   // A comment may be of any length; so may a "#mode" line that names no mode.
   if (length > 0 && Line[0] == CommentMark) {
@@ -119,12 +118,16 @@ void TakeLine() {
 }
 
 void AddCharacter(char c) {
-  if (LineLength < FieldCapacity + 1) Line[LineLength] = c;
-  if (LineLength < FieldCapacity + 2) ++LineLength; // enough to know it is too long
+  if (LineLength < FieldCapacity) Line[LineLength] = c;
+  if (LineLength <= FieldCapacity) ++LineLength; // enough to know it is too long
 }
 
+// A line ends in LF, CR LF or CR alone.
 void TakeCharacter(char c) {
-  if (c == '\n') {
+  bool lineFeedOfPair = c == '\n' && AfterCarriageReturn;
+  AfterCarriageReturn = c == '\r';
+  if (lineFeedOfPair) return;
+  if (c == '\n' || c == '\r') {
     TakeLine();
   } else {
     AddCharacter(c);
@@ -157,6 +160,7 @@ bool EvaluateInput(int handle) {
   LineNumber = 0;
   LineLength = 0;
   MarkBytesSeen = 0;
+  AfterCarriageReturn = false;
   char buffer[ReadCapacity];
   for (;;) {
     int count = ReadInput(handle, buffer, ReadCapacity);

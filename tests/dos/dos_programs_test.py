@@ -100,6 +100,16 @@ class ZevalTest(unittest.TestCase):
         self.assertGreater(len(host), len(self.LINES))
         self.assertEqual(dos, host)
 
+    def test_a_lone_cr_ends_a_line_as_lf_and_cr_lf_do(self):
+        # run_stdin ends each line in CR LF; inside them, CR alone and LF alone.
+        lines = ["1+1\ra=2\r\ra*3", "a+1\n\rz*2"]
+        rows = [" 2                     2.0000000000E+00", " 2                     2.0000000000E+00",
+                " Register Z cleared", " 6                     6.0000000000E+00",
+                " 3                     3.0000000000E+00", " Register Z cleared",
+                " 0                     0.0000000000E+00"]
+        self.assertEqual(run_stdin(program("ZEVAL"), lines, timeout=40), rows)
+        self.assertEqual(run_host([os.environ["ZENTROX_EVAL"]], lines), rows)
+
     def test_mode_in_every_form_of_both_conventions(self):
         lines = ["sin(1)", "cos(100)"]
         for mode, form in (("radians", "--mode radians"), ("gradians", "--mode=gradians"),
