@@ -27,6 +27,7 @@ constexpr const char* UnixHelp[] = {
     "               the angle mode to start in: degrees (the default), radians",
     "               or gradians, in any case; /M:NAME is the same",
     "  -h, --help   this text (/? is the same)",
+    "  --version    the name and version of this program",
     "  --           every word after it is a FILE",
     "",
     "A line \"#mode radians\", \"#mode degrees\" or \"#mode gradians\" (any case)",
@@ -183,6 +184,13 @@ int TakeOptions(const BatchProgram& program, int count, CommandWord word, Real& 
     if (SameWord(text, length, "-h") || SameWord(text, length, "--help") ||
         SameWord(text, length, "/?")) {
       WriteHelp(program);
+      return -1;
+    }
+    if (program.Version != nullptr && SameWord(text, length, "--version")) {
+      WriteStream(WriteStandardOutput, program.Name);
+      WriteStream(WriteStandardOutput, " ");
+      WriteStream(WriteStandardOutput, program.Version);
+      WriteStream(WriteStandardOutput, LineEnd);
       return -1;
     }
     if (role == OptionWithValueRole) {

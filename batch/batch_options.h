@@ -10,10 +10,12 @@
 // What sets the two programs apart: their name in every message, and whose
 // conventions their help shows. Under DOS conventions every word beginning
 // with "/" is a switch (so an unknown one is refused); elsewhere only the
-// switches above are, and "/home/lines.txt" is a file.
+// switches above are, and "/home/lines.txt" is a file. A program with a
+// Version writes its name and that version for --version, as Unix tools do.
 struct BatchProgram {
   const char* Name;
   bool DosConventions;
+  const char* Version = nullptr;
 };
 
 // Copies word n of the command line (1-based) into text and returns its
@@ -28,9 +30,9 @@ constexpr int StatusTrouble = 1;        // a line skipped, an input unread, outp
 constexpr int StatusBadCommandLine = 2; // an unknown option or mode
 
 // Reads every option. Returns 0 to go on, with the starting angle factor set
-// (degrees unless an option names another mode); -1 when the help was asked
-// for and written; otherwise the exit status after a message naming the bad
-// word.
+// (degrees unless an option names another mode); -1 when the help or the
+// version was asked for and written; otherwise the exit status after a message
+// naming the bad word.
 int TakeOptions(const BatchProgram& program, int count, CommandWord word, Real& startFactor);
 
 // The number of the first input word after word `after` (0 for the first of

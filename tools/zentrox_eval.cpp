@@ -1,7 +1,8 @@
 // zentrox_eval.cpp - zentrox-eval, the host's batch evaluator: a program run on
 // the simulated PC that evaluates its files, or standard input, as ZEVAL.COM
 // does under DOS. Its words are the host program's arguments, whole, rather
-// than a DOS command tail of at most 127 characters.
+// than a DOS command tail of at most 127 characters. ZENTROX_VERSION is the
+// project's version, given by the build.
 #include <cstring>
 
 #include "batch/batch_eval.h"
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
   Arguments = argv;
   SimPc::ResetMachine();
   SimPc::ProgramResult result = SimPc::RunProgram("", [] {
-    return RunBatchEvaluation(BatchProgram{"zentrox-eval", false}, ArgumentCount, ArgumentText);
+    return RunBatchEvaluation(BatchProgram{"zentrox-eval", false, ZENTROX_VERSION}, ArgumentCount,
+                              ArgumentText);
   });
   return result.ExitCode;
 }

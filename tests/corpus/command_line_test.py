@@ -2,7 +2,7 @@
 """command_line_test.py - zentrox-eval's command line as a Unix user meets it: file
 operands and "-" in order, the option forms of both conventions, the help, the messages
 that name the bad word or the file and line, and the exit status of each outcome.
-   usage: command_line_test.py path/to/zentrox-eval"""
+   usage: command_line_test.py path/to/zentrox-eval VERSION"""
 
 import os
 import subprocess
@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-PROGRAM = None
+PROGRAM = VERSION = None
 
 ROW_3 = " 3                     3.0000000000E+00"
 ROW_6 = " 6                     6.0000000000E+00"
@@ -70,10 +70,21 @@ class CommandLineTest(unittest.TestCase):
         out, err, status = texts[0]
         self.assertEqual(out[0], "Usage: zentrox-eval [OPTION]... [FILE]...")
         self.assertIn("  --mode=NAME, --mode NAME", out)
+        self.assertIn("  --version    the name and version of this program", out)
         self.assertEqual((err, status), ([], 0))
         for text in texts[1:]:
             self.assertEqual(text, texts[0])
         self.assertLessEqual(max(len(line) for line in out), 79)
+
+    def test_version_is_the_name_and_the_project_s_version(self):
+        path = self.file("lines.txt", b"1+2\n")
+        for args in (["--version"], ["--version", path], [path, "--version", "--bogus"]):
+            with self.subTest(args=args):
+                self.assertEqual(run(args, stdin=b"1+2\n"), ([f"zentrox-eval {VERSION}"], [], 0))
+        # Once the options have ended it is a file name.
+        out, err, status = run(["--", "--version"], cwd=self.folder.name)
+        self.assertEqual((out, err, status),
+                         ([], ["zentrox-eval: --version: No such file or directory"], 1))
 
     def test_bad_words_are_named_and_nothing_is_evaluated(self):
         cases = [
@@ -127,4 +138,5 @@ class CommandLineTest(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    VERSION = sys.argv.pop(1)
     unittest.main()
