@@ -13,7 +13,9 @@ writes into DIST (and deletes everything else there):
         SOURCE/ZENTROX/SOURCES.ZIP        the source tree (git archive of HEAD)
 
 The files are the same for the same inputs and commit (the time stamps in the
-package are the commit's), and a file is only written when it changes.
+package are the commit's), and a file is only written when it changes. The
+package's entries carry ordinary permissions (rw-r--r--) for an unzip on Unix;
+SOURCES.ZIP keeps the tree's own long names, to be unpacked on a host.
 """
 
 import argparse
@@ -26,6 +28,10 @@ import sys
 import zipfile
 
 PACKAGE = "ZENTROX"
+# A plain file, rw-r--r--, in the Unix half of an entry's external attributes;
+# the DOS half (the low byte) stays 0: no attribute set.
+ENTRY_MODE = 0o100644
+UNIX_HOST = 3
 
 
 def crlf(text):
@@ -98,7 +104,10 @@ def package(members, date):
         for name, data in members:
             info = zipfile.ZipInfo(name, stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = 0  # MS-DOS
+            # Made on Unix, so that unzip there gives the permissions below
+            # (without them it gives rw-------); DOS unzips read the low byte.
+            info.create_system = UNIX_HOST
+            info.external_attr = ENTRY_MODE << 16
             z.writestr(info, data)
     return buffer.getvalue()
 

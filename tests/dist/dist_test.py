@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """dist_test.py - build/dist holds exactly what a user gets, and ZENTROX.ZIP is a
-FreeDOS package: its layout, its LSM record, the files the same as the built ones."""
+FreeDOS package: its layout, its LSM record, the files the same as the built ones,
+their permissions when unpacked on Unix."""
 
 import datetime
 import io
 import os
 import re
+import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -29,6 +32,8 @@ PACKAGE = {
 }
 LSM_FIELDS = ("Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Platforms", "Copying-policy")
+# rw-r--r--, whatever the umask of the build.
+ORDINARY_FILE = 0o644
 DOS_NAME = re.compile(r"^[A-Z0-9_$~!#%&@^()-]{1,8}(\.[A-Z0-9_$~!#%&@^()-]{1,3})?$")
 
 
@@ -88,6 +93,27 @@ class PackageTest(unittest.TestCase):
         for name, shipped in PACKAGE.items():
             if shipped:
                 self.assertEqual(self.zip.read(name), read(os.path.join(DIST, shipped)), name)
+
+    def test_entries_are_ordinary_files_for_unix_and_dos(self):
+        for info in self.zip.infolist():
+            with self.subTest(entry=info.filename):
+                mode = info.external_attr >> 16
+                self.assertEqual(info.create_system, 3, "the Unix half of the attributes counts")
+                self.assertTrue(stat.S_ISREG(mode), oct(mode))
+                self.assertEqual(stat.S_IMODE(mode), ORDINARY_FILE, oct(mode))
+                self.assertEqual(info.external_attr & 0xFF, 0, "no DOS attribute (read-only...)")
+
+    def test_unzip_gives_ordinary_permissions(self):
+        unzip = shutil.which("unzip")
+        if unzip is None:
+            self.skipTest("unzip not found")
+        with tempfile.TemporaryDirectory() as work:
+            subprocess.run([unzip, "-q", os.path.join(DIST, "ZENTROX.ZIP"), "-d", work],
+                           check=True, preexec_fn=lambda: os.umask(0o022))
+            for name in PACKAGE:
+                with self.subTest(entry=name):
+                    mode = stat.S_IMODE(os.stat(os.path.join(work, name)).st_mode)
+                    self.assertEqual(mode, ORDINARY_FILE, oct(mode))
 
     def test_lsm_record(self):
         text = self.zip.read("APPINFO/ZENTROX.LSM").decode("ascii")
