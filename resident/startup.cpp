@@ -41,8 +41,8 @@ StartupData const char NoticeText[] =
     "  use the NS parameter.  See ZENTROX.DOC for other parameters.\n"
     "\n"
     "  Also from the Zentrox project:\n"
-    "     ZEVAL.COM    - evaluates lines of expressions from standard input\n"
-    "     zentrox-sim  - the same calculator in a terminal, on a simulated PC\n"
+    "     ZEVAL.COM    - evaluates the lines of files or of standard input,\n"
+    "                    as the calculator does on ENTER (ZEVAL /? - the usage)\n"
     "     ZENTROX /E   - also opens on extended keyboard reads (function 10h)\n"
     "     ZENTROX /U   - removes Zentrox from memory; ZENTROX /? - the usage\n";
 

@@ -70,6 +70,18 @@ class ReleaseFolderTest(unittest.TestCase):
         for name in SHIPPED:
             self.assertEqual(read(os.path.join(DIST, name)), read(os.path.join(DOS, name)), name)
 
+    def test_the_programs_name_only_what_ships(self):
+        # Their texts (the sign-on notice, the usage, the help) send the user to
+        # files of the release and to no program of the host build.
+        shipped = set(os.listdir(DIST))
+        for name in ("ZENTROX.COM", "ZEVAL.COM"):
+            with self.subTest(program=name):
+                data = read(os.path.join(DIST, name))
+                named = {n.decode() for n in re.findall(rb"\b[A-Z0-9]{1,8}\.(?:COM|DOC|TXT|ZIP)\b",
+                                                        data)}
+                self.assertLessEqual(named, shipped)
+                self.assertEqual(re.findall(rb"zentrox-[a-z]+", data), [])
+
     def test_licence_is_mit_with_dos_line_ends(self):
         text = read(os.path.join(DIST, "LICENSE.TXT"))
         self.assertEqual(text, licence_crlf())
