@@ -56,13 +56,9 @@ case "$what" in
     ;;
   dosbox)
     cmake --build build -j "$jobs" --target dos_ZENTROX zentrox_manual
-    # DOSBox's own prompt reads keys through INT 16h function 00h only on the
-    # cga and hercules machine types, so the hot key opens the calculator there.
     conf=$(mktemp --suffix=.conf)
     trap 'rm -f "$conf"' EXIT
     cat >"$conf" <<CONF
-[dosbox]
-machine=cga
 [cpu]
 cycles=max
 [autoexec]

@@ -12,13 +12,13 @@ struct HotKeyCodes {
 };
 
 constexpr uint16_t HotKeyDefaultScan = 0x2E; // Alt-C
+// The scan codes a hot-key number may give.
+constexpr int16_t HotKeyFirstScan = 1;
+constexpr int16_t HotKeyLastScan = 255;
 constexpr uint8_t FirstSpareVector = 0x60;
 constexpr uint8_t LastSpareVector = 0x67;
 
 extern HotKeyCodes HotKey;
-// Set by /E: a read through INT 16h function 10h opens the calculator as one
-// through 00h does.
-extern bool ExtendedReadOpens;
 extern uint8_t SpareVector;
 extern bool PopupActive;
 extern uint8_t SavedCursorColumn;

@@ -7,7 +7,6 @@
 #include "resident/resident.h"
 
 HotKeyCodes HotKey = {0, HotKeyDefaultScan};
-bool ExtendedReadOpens = false;
 uint8_t SpareVector = 0;
 bool PopupActive = false;
 
@@ -43,15 +42,15 @@ StartupData const char NoticeText[] =
     "  Also from the Zentrox project:\n"
     "     ZEVAL.COM    - evaluates the lines of files or of standard input,\n"
     "                    as the calculator does on ENTER (ZEVAL /? - the usage)\n"
-    "     ZENTROX /E   - also opens on extended keyboard reads (function 10h)\n"
+    "     ZENTROX /L   - stays in conventional memory, even with upper memory free\n"
     "     ZENTROX /U   - removes Zentrox from memory; ZENTROX /? - the usage\n";
 
 // The usage for /?.
 StartupData const char UsageText[] =
     "Usage: ZENTROX [key] [NS] [/E] [/L] [/U] [/?]\n"
-    "  key  the hot key's scan code, decimal or $ and hex (default 46, Alt-C)\n"
+    "  key  the hot key's scan code 1-255, decimal or $hex (default 46, Alt-C)\n"
     "  NS   no sign-on notice (after the key, when one is given)\n"
-    "  /E   also open on extended keyboard reads (INT 16h function 10h)\n"
+    "  /E   changes nothing: extended reads (function 10h) are always watched\n"
     "  /L   stay in conventional memory, even when upper memory is free\n"
     "  /U   remove Zentrox from memory\n"
     "  /?   show this usage\n"
@@ -131,11 +130,10 @@ StartupCode bool ParameterIsNS(int n) {
 }
 
 struct Switches {
-  bool Help;     // /?
-  bool Extended; // /E
-  bool Remove;   // /U
-  bool Low;      // /L
-  int Unknown;   // the word of the first unknown switch, 0 when none
+  bool Help;   // /?
+  bool Remove; // /U
+  bool Low;    // /L
+  int Unknown; // the word of the first unknown switch, 0 when none
 };
 
 StartupCode Switches ReadSwitches() {
@@ -148,13 +146,12 @@ StartupCode Switches ReadSwitches() {
     char letter = length == 2 ? UpperCase(text[1]) : '\0';
     if (letter == '?')
       found.Help = true;
-    else if (letter == 'E')
-      found.Extended = true;
     else if (letter == 'U')
       found.Remove = true;
     else if (letter == 'L')
       found.Low = true;
-    else if (found.Unknown == 0)
+    // /E is still taken and changes nothing: extended reads are always watched.
+    else if (letter != 'E' && found.Unknown == 0)
       found.Unknown = word;
   }
   return found;
@@ -308,7 +305,9 @@ StartupCode void JoinFreeBlocks() {
     char text[128];
     int length = ParameterText(PositionalWord(1), text, sizeof text);
     int16_t value;
-    if (!ParseHotKeyNumber(text, length, value)) {
+    // A key's scan code is 1 to 255; any other number could never match.
+    if (!ParseHotKeyNumber(text, length, value) || value < HotKeyFirstScan ||
+        value > HotKeyLastScan) {
       WriteLine(InvalidParametersText);
       Terminate(0);
     }
@@ -410,7 +409,6 @@ StartupCode void StartUp() {
   // passes requests to while it is busy.
   FarPointer entry = KeyboardHookEntry();
   if (switches.Remove) Remove(entry.Offset);
-  ExtendedReadOpens = switches.Extended;
 
   bool showNotice = !ParameterIsNS(1) && !ParameterIsNS(2);
 

@@ -1,8 +1,10 @@
 // keyboard_hook_test.cpp - the resident calculator on the simulated PC: installed by
 // start-up, opened by the hot key that a program reads through INT 16h, and gone
-// again with the program's screen, cursor and key given back.
+// again with the program's screen and cursor given back; the read then goes on
+// and hands the program the next key instead of the hot key.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,11 @@ struct KeyRead {
   Registers After;
 };
 
+constexpr uint16_t SomeFlags = InterruptFlag | CarryFlag;
+constexpr uint16_t OtherFlags = InterruptFlag | ZeroFlag | 0x0C94; // OF DF SF AF PF
+
 // Reads one key through INT 16h with distinctive values in every register.
-KeyRead ReadKey(uint8_t function) {
+KeyRead ReadKey(uint8_t function, uint16_t flags = SomeFlags) {
   KeyRead read;
   read.Before = {static_cast<uint16_t>(function << 8),
                  0x1111,
@@ -54,7 +59,7 @@ KeyRead ReadKey(uint8_t function) {
                  0x6666,
                  0x7777,
                  0x8888,
-                 static_cast<uint16_t>(InterruptFlag | CarryFlag)};
+                 flags};
   read.After = read.Before;
   RaiseInterrupt(KeyboardInterrupt, read.After);
   return read;
@@ -72,40 +77,93 @@ void ExpectOnlyAxChanged(const KeyRead& read) {
   EXPECT_EQ(read.After.flags, read.Before.flags);
 }
 
+std::vector<uint16_t> Typed(const std::string& text) {
+  std::vector<uint16_t> keys;
+  for (char c : text)
+    keys.push_back(KeyOf(c));
+  return keys;
+}
+
+// The machine as a read that found no key waiting saw it.
+struct Moment {
+  std::vector<uint16_t> Screen;
+  ScreenPosition Cursor;
+  uint16_t Shape;
+  bool Open;
+};
+
+// Keys typed one group at a time: each time a read finds no key waiting, the
+// next group, and the machine at that moment is recorded. (A key pushed at once
+// would wait in the buffer, and the calculator throws away whatever waits when
+// it closes.)
+std::shared_ptr<std::vector<Moment>> TypeInTurn(std::vector<std::vector<uint16_t>> groups) {
+  auto moments = std::make_shared<std::vector<Moment>>();
+  OnKeyboardStarved([groups, moments] {
+    if (moments->size() == groups.size()) return;
+    moments->push_back({ScreenWords(), CursorPosition(), CursorShapeWord(), PopupActive});
+    for (uint16_t key : groups[moments->size() - 1])
+      PushKey(key);
+  });
+  return moments;
+}
+
+// A fresh machine, the calculator installed with the command tail, a program's
+// screen drawn; returns that screen.
+std::vector<uint16_t> InstallUnderAProgram(const char* tail) {
+  ResetMachine();
+  EXPECT_TRUE(RunProgram(tail, ZentroxMain).Resident);
+  DrawProgramScreen();
+  return ScreenWords();
+}
+
 class ResidentTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ResetMachine();
-    ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
-    DrawProgramScreen();
-    before = ScreenWords();
-  }
+  void SetUp() override { before = InstallUnderAProgram(" ns"); }
   std::vector<uint16_t> before;
 };
 
-TEST_F(ResidentTest, HotKeyOpensTheCalculatorAndEscGivesEverythingBack) {
-  PushKeys({kbAltC});
-  PushText("2+3\r");
-  PushKeys({kbEsc, KeyOf('x')});
-  std::string resultRow;
-  std::string title;
-  OnKeyboardStarved([] {});
-  KeyRead hot;
-  RunProgram("", [&] {
-    hot = ReadKey(0x00);
-    return 0;
-  });
-  EXPECT_EQ(hot.After.ax, kbAltC);
-  ExpectOnlyAxChanged(hot);
-  EXPECT_EQ(ScreenWords(), before);
-  EXPECT_EQ(CursorPosition().Column, 11);
-  EXPECT_EQ(CursorPosition().Row, 6);
-  EXPECT_EQ(CursorShapeWord(), 0x0607);
-  EXPECT_FALSE(PopupActive);
-  // The line was evaluated inside; the key typed behind ESC was thrown away.
-  EXPECT_EQ(KeysInBuffer() + KeysQueued(), 0);
-  Real five = RealFromInteger(5);
-  EXPECT_TRUE(RegisterOf('Z') == five);
+// A read through 00h or 10h: the calculator opens on the hot key, and after ESC
+// the same read, through the caller's own function, gets the next key typed.
+TEST_F(ResidentTest, HotKeyOpensTheCalculatorAndTheReadGetsTheNextKey) {
+  struct Case {
+    uint8_t Function;
+    uint16_t Flags;
+  };
+  const Case cases[] = {
+      {0x00, SomeFlags}, {0x10, SomeFlags}, {0x00, OtherFlags}, {0x10, OtherFlags}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "function " << int(c.Function) << " flags " << c.Flags);
+    before = InstallUnderAProgram(" ns");
+    PushKeys({kbAltC});
+    PushText("2+3\r");
+    PushKeys({kbEsc, KeyOf('x')});
+    auto moments = TypeInTurn({{KeyOf('y')}});
+    KeyRead hot;
+    RunProgram("", [&] {
+      hot = ReadKey(c.Function, c.Flags);
+      return 0;
+    });
+    EXPECT_EQ(hot.After.ax, KeyOf('y'));
+    ExpectOnlyAxChanged(hot);
+    // The line was evaluated inside; the key typed behind ESC was thrown away.
+    Real five = RealFromInteger(5);
+    EXPECT_TRUE(RegisterOf('Z') == five);
+    EXPECT_EQ(KeysInBuffer() + KeysQueued(), 0);
+    // Screen, cursor and shape were put back before the next key was read.
+    ASSERT_EQ(moments->size(), 1u);
+    const Moment& next = moments->front();
+    EXPECT_EQ(next.Screen, before);
+    EXPECT_EQ(next.Cursor.Column, 11);
+    EXPECT_EQ(next.Cursor.Row, 6);
+    EXPECT_EQ(next.Shape, 0x0607);
+    EXPECT_FALSE(next.Open);
+    EXPECT_EQ(ScreenWords(), before);
+    // The first read and the one after the close; the calculator's own reads
+    // use function 00h.
+    if (c.Function == 0x10) {
+      EXPECT_EQ(InterruptCount(0x60, 0x10), 2);
+    }
+  }
 }
 
 TEST_F(ResidentTest, TheCalculatorIsOnTheScreenWhileItReadsKeys) {
@@ -117,6 +175,8 @@ TEST_F(ResidentTest, TheCalculatorIsOnTheScreenWhileItReadsKeys) {
       for (int row = 1; row <= 16; ++row)
         seen.push_back(Trimmed(ScreenRow(row)).substr(37));
       PushKey(kbEsc);
+    } else {
+      PushKey(KeyOf('y'));
     }
   });
   RunProgram("", [&] {
@@ -139,6 +199,7 @@ TEST_F(ResidentTest, CursorParkedBelowTheScreenGoesBackThere) {
   PushKeys({kbAltC});
   PushText("1\r");
   PushKeys({kbEsc});
+  TypeInTurn({{KeyOf('y')}});
   RunProgram("", [&] {
     ReadKey(0x00);
     return 0;
@@ -148,48 +209,82 @@ TEST_F(ResidentTest, CursorParkedBelowTheScreenGoesBackThere) {
   EXPECT_EQ(ScreenWords(), before);
 }
 
-TEST_F(ResidentTest, ExtendedReadPassesTheHotKeyWithoutAPopup) {
-  PushKeys({kbAltC});
-  KeyRead read;
-  RunProgram("", [&] {
-    read = ReadKey(0x10);
-    return 0;
-  });
-  EXPECT_EQ(read.After.ax, kbAltC);
-  EXPECT_EQ(ScreenWords(), before);
-}
-
-// Installed with /E: reads through 10h open the calculator as 00h reads do; the
-// key tests 01h and 11h never do.
-TEST(ExtendedSwitch, ExtendedReadOpensTheCalculatorOnlyWithTheSwitch) {
+// Reads through 00h and 10h open the calculator, the key tests 01h and 11h never
+// do; /E is taken and changes nothing.
+TEST(ReadFunctions, ReadsOpenTheCalculatorAndKeyTestsNever) {
   struct Case {
     const char* Tail;
     uint8_t Function;
     bool Opens;
   };
   const Case cases[] = {
-      {" ns /e", 0x10, true},  {" /E ns", 0x00, true}, {" ns /E", 0x01, false},
-      {" ns /E", 0x11, false}, {" ns", 0x10, false},   {" ns", 0x11, false},
+      {" ns", 0x00, true},     {" ns", 0x10, true},     {" ns", 0x01, false},
+      {" ns", 0x11, false},    {" ns /e", 0x10, true},  {" /E ns", 0x00, true},
+      {" ns /E", 0x01, false}, {" ns /E", 0x11, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Tail << " function " << int(c.Function));
-    ResetMachine();
-    ASSERT_TRUE(RunProgram(c.Tail, ZentroxMain).Resident);
-    DrawProgramScreen();
-    const std::vector<uint16_t> screen = ScreenWords();
+    const std::vector<uint16_t> screen = InstallUnderAProgram(c.Tail);
     PushKeys({kbAltC, kbEsc});
+    auto moments = TypeInTurn({{KeyOf('y')}});
     KeyRead read;
     RunProgram("", [&] {
       read = ReadKey(c.Function);
       return 0;
     });
-    EXPECT_EQ(read.After.ax, kbAltC);
     EXPECT_EQ(ScreenWords(), screen);
-    // An opened calculator read ESC; a key test leaves both keys waiting.
-    bool test = c.Function == 0x01 || c.Function == 0x11;
-    EXPECT_EQ(KeysInBuffer() + KeysQueued(), test ? 2 : c.Opens ? 0 : 1);
     if (c.Opens) {
+      // The calculator read ESC, the read went on with the next key.
+      EXPECT_EQ(read.After.ax, KeyOf('y'));
       ExpectOnlyAxChanged(read);
+      EXPECT_EQ(moments->size(), 1u);
+      EXPECT_EQ(KeysInBuffer() + KeysQueued(), 0);
+    } else {
+      // The waiting hot key reported, and both keys left waiting.
+      EXPECT_EQ(read.After.ax, kbAltC);
+      EXPECT_EQ(read.After.flags & ZeroFlag, 0);
+      EXPECT_EQ(moments->size(), 0u);
+      EXPECT_EQ(KeysInBuffer() + KeysQueued(), 2);
+    }
+  }
+}
+
+// A previous handler that hands back other values in every register but AX, and
+// other flags, from a read: the reading program gets its own back, and the read
+// after the close goes to that handler with the caller's registers again.
+TEST(PreviousHandler, ReaderGetsItsOwnRegistersWhateverThePreviousHandlerReturns) {
+  for (uint8_t function : {ReadKeyFunction, ExtendedReadKeyFunction}) {
+    SCOPED_TRACE(::testing::Message() << "function " << int(function));
+    ResetMachine();
+    FarPointer bios = VectorOf(KeyboardInterrupt);
+    FarPointer untidy{0x0100, 0x7000};
+    auto fromReader = std::make_shared<std::vector<Registers>>();
+    BindHandler(untidy, {0x9C, 0x2E, 0xFF, 0x1E}, [bios, fromReader](Registers& r) {
+      if (r.bx == 0x1111) fromReader->push_back(r);
+      bool read = (r.ax >> 8) == ReadKeyFunction || (r.ax >> 8) == ExtendedReadKeyFunction;
+      CallHandlerAt(bios, r);
+      if (read)
+        r = {r.ax,   0xA1A1, 0xA2A2, 0xA3A3, 0xA4A4,
+             0xA5A5, 0xA6A6, 0xA7A7, 0xA8A8, static_cast<uint16_t>(r.flags ^ (CarryFlag | 0x0894))};
+    });
+    SetVectorOf(KeyboardInterrupt, untidy);
+    ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+    DrawProgramScreen();
+    const std::vector<uint16_t> screen = ScreenWords();
+    PushKeys({kbAltC, kbEsc});
+    TypeInTurn({{KeyOf('y')}});
+    KeyRead read;
+    RunProgram("", [&] {
+      read = ReadKey(function);
+      return 0;
+    });
+    EXPECT_EQ(read.After.ax, KeyOf('y'));
+    ExpectOnlyAxChanged(read);
+    EXPECT_EQ(ScreenWords(), screen);
+    ASSERT_EQ(fromReader->size(), 2u); // the read, and its next key after the close
+    for (const Registers& r : *fromReader) {
+      EXPECT_EQ(r.ax >> 8, function);
+      EXPECT_EQ(r.flags & ~InterruptFlag, read.Before.flags & ~InterruptFlag); // IF: the hook's
     }
   }
 }
@@ -241,54 +336,59 @@ TEST_F(ResidentTest, HotKeyInsideTheCalculatorOpensNoSecondOne) {
   PushKeys({kbAltC, kbAltC});
   PushText("7\r");
   PushKeys({kbEsc});
+  TypeInTurn({{KeyOf('y')}});
   KeyRead hot;
   RunProgram("", [&] {
     hot = ReadKey(0x00);
     return 0;
   });
-  EXPECT_EQ(hot.After.ax, kbAltC);
+  EXPECT_EQ(hot.After.ax, KeyOf('y'));
   EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(7));
   EXPECT_EQ(ScreenWords(), before);
 }
 
-TEST_F(ResidentTest, RegistersSurviveFromOnePopupToTheNextButTheModeDoesNot) {
+// The hot key again as the first key after ESC opens the calculator again in the
+// same read; registers carry over, the angle mode starts afresh.
+TEST_F(ResidentTest, HotKeyTwiceInARowOpensTwiceAndTheReadGetsTheKeyAfter) {
   PushKeys({kbAltC});
   PushText("a=5\r");
   PushKeys({kbAltM, kbEsc});
-  // Keys behind ESC are thrown away: the second pop-up's keys come later.
-  bool second = false;
-  OnKeyboardStarved([&] {
-    if (second) return;
-    second = true;
-    PushKeys({kbAltC});
-    PushText("a+1\r");
-    PushKeys({kbEsc});
-  });
+  std::vector<uint16_t> second = Typed("a+1\r");
+  second.insert(second.begin(), kbAltC);
+  second.push_back(kbEsc);
+  auto moments = TypeInTurn({second, {KeyOf('y')}});
+  KeyRead read;
   RunProgram("", [&] {
-    ReadKey(0x00);
-    ReadKey(0x00);
+    read = ReadKey(0x00);
     return 0;
   });
+  EXPECT_EQ(read.After.ax, KeyOf('y'));
+  ExpectOnlyAxChanged(read);
   EXPECT_TRUE(RegisterOf('A') == RealFromInteger(5));
   EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(6));
   EXPECT_TRUE(SameBits(AngleFactor, DegreesFactor));
+  // Each close put the screen back before the next read.
+  ASSERT_EQ(moments->size(), 2u);
+  for (const Moment& moment : *moments) {
+    EXPECT_EQ(moment.Screen, before);
+    EXPECT_FALSE(moment.Open);
+  }
+  EXPECT_EQ(ScreenWords(), before);
 }
 
 TEST_F(ResidentTest, UserHotKeyF1) {
-  ResetMachine();
-  ASSERT_TRUE(RunProgram(" 59 ns", ZentroxMain).Resident);
-  DrawProgramScreen();
-  before = ScreenWords();
+  before = InstallUnderAProgram(" 59 ns");
   PushKeys({kbAltC, kbF1});
   PushText("1+1\r");
   PushKeys({kbEsc});
+  TypeInTurn({{KeyOf('y')}});
   std::vector<uint16_t> keys;
   RunProgram("", [&] {
     keys.push_back(ReadKey(0x00).After.ax);
     keys.push_back(ReadKey(0x00).After.ax);
     return 0;
   });
-  EXPECT_EQ(keys, (std::vector<uint16_t>{kbAltC, kbF1}));
+  EXPECT_EQ(keys, (std::vector<uint16_t>{kbAltC, KeyOf('y')}));
   EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(2));
 }
 
@@ -306,6 +406,8 @@ TEST_F(ResidentTest, OverflowInsideThePopupShowsScrewedAndTheProgramGoesOn) {
       for (int row = 4; row <= 13; ++row)
         seen.push_back(Trimmed(ScreenRow(row).substr(38, 41)));
       PushKey(kbEsc);
+    } else {
+      PushKey(KeyOf('y'));
     }
   });
   KeyRead hot;
@@ -321,7 +423,8 @@ TEST_F(ResidentTest, OverflowInsideThePopupShowsScrewedAndTheProgramGoesOn) {
   EXPECT_EQ(seen[9], ">");
   // The last good sum stays in Z.
   EXPECT_TRUE(RegisterOf('Z') < RealZero);
-  EXPECT_EQ(hot.After.ax, kbAltC);
+  // The pop-up re-entered after the fault ends as any other: the next key.
+  EXPECT_EQ(hot.After.ax, KeyOf('y'));
   ExpectOnlyAxChanged(hot);
   EXPECT_EQ(ScreenWords(), before);
   EXPECT_FALSE(PopupActive);

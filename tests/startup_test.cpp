@@ -61,15 +61,25 @@ struct ParameterCase {
   uint16_t Scan;
 };
 
+// A hot-key number must be a scan code, 1 to 255: any other could never match a
+// key (0 is what Ctrl-Break leaves), and is refused as an invalid parameter.
 TEST_F(StartUpTest, ParametersDecideHotKeyLinesAndNotice) {
   const ParameterCase cases[] = {
-      {"", true, false, true, 0x2E},         {" ns", true, false, false, 0x2E},
-      {" NS", true, false, false, 0x2E},     {" 59", true, true, true, 59},
-      {" 59 NS", true, true, false, 59},     {" 59 x", true, true, true, 59},
-      {" $3B", true, true, true, 59},        {" $3b ns", true, true, false, 59},
-      {" -1 ns", true, true, false, 0xFFFF}, {" NS 59", false, false, false, 0},
-      {" ALTC", false, false, false, 0},     {" 5x", false, false, false, 0},
-      {" $", false, false, false, 0},        {" 40000", false, false, false, 0},
+      {"", true, false, true, 0x2E},          {" ns", true, false, false, 0x2E},
+      {" NS", true, false, false, 0x2E},      {" 59", true, true, true, 59},
+      {" 59 NS", true, true, false, 59},      {" 59 x", true, true, true, 59},
+      {" $3B", true, true, true, 59},         {" $3b ns", true, true, false, 59},
+      {" NS 59", false, false, false, 0},     {" ALTC", false, false, false, 0},
+      {" 5x", false, false, false, 0},        {" $", false, false, false, 0},
+      {" 40000", false, false, false, 0},     {" 1 ns", true, true, false, 1},
+      {" 255 ns", true, true, false, 255},    {" $FF", true, true, true, 255},
+      {" $01 ns", true, true, false, 1},      {" +255 ns", true, true, false, 255},
+      {" 0 ns", false, false, false, 0},      {" $0 ns", false, false, false, 0},
+      {" -0 ns", false, false, false, 0},     {" 256 ns", false, false, false, 0},
+      {" $100 ns", false, false, false, 0},   {" -1 ns", false, false, false, 0},
+      {" $FFFF ns", false, false, false, 0},  {" -255 ns", false, false, false, 0},
+      {" 32767", false, false, false, 0},     {" -32768 ns", false, false, false, 0},
+      {" 256 ns /e", false, false, false, 0},
   };
   for (const ParameterCase& c : cases) {
     SCOPED_TRACE(std::string("tail '") + c.Tail + "'");
@@ -220,25 +230,24 @@ struct SwitchCase {
   const char* FirstRow;
   const char* SecondRow;
   bool Installed;
-  bool Extended;
   uint16_t Scan;
 };
 
 TEST_F(StartUpTest, SwitchesAreTakenOutBeforeTheParametersAreRead) {
   const SwitchCase cases[] = {
-      {" /?", UsageFirstLine, nullptr, false, false, 0},
-      {" 59 ns /?", UsageFirstLine, nullptr, false, false, 0},
-      {" /? ALTC", UsageFirstLine, nullptr, false, false, 0},
-      {" /x", " Invalid parameters", " Unknown switch: /x", false, false, 0},
-      {" 59 /Q ns", " Invalid parameters", " Unknown switch: /Q", false, false, 0},
-      {" /EX", " Invalid parameters", " Unknown switch: /EX", false, false, 0},
-      {" /", " Invalid parameters", " Unknown switch: /", false, false, 0},
-      {" /x /?", " Invalid parameters", " Unknown switch: /x", false, false, 0},
-      {" /e ns", DefaultLines[0], DefaultLines[1], true, true, 0x2E},
-      {" 59 /E ns", UserKeyLines[0], UserKeyLines[1], true, true, 59},
-      {" /l 59 ns", UserKeyLines[0], UserKeyLines[1], true, false, 59},
-      {" ns /L", DefaultLines[0], DefaultLines[1], true, false, 0x2E},
-      {" NS /E 59", " Invalid parameters", nullptr, false, false, 0},
+      {" /?", UsageFirstLine, nullptr, false, 0},
+      {" 59 ns /?", UsageFirstLine, nullptr, false, 0},
+      {" /? ALTC", UsageFirstLine, nullptr, false, 0},
+      {" /x", " Invalid parameters", " Unknown switch: /x", false, 0},
+      {" 59 /Q ns", " Invalid parameters", " Unknown switch: /Q", false, 0},
+      {" /EX", " Invalid parameters", " Unknown switch: /EX", false, 0},
+      {" /", " Invalid parameters", " Unknown switch: /", false, 0},
+      {" /x /?", " Invalid parameters", " Unknown switch: /x", false, 0},
+      {" /e ns", DefaultLines[0], DefaultLines[1], true, 0x2E},
+      {" 59 /E ns", UserKeyLines[0], UserKeyLines[1], true, 59},
+      {" /l 59 ns", UserKeyLines[0], UserKeyLines[1], true, 59},
+      {" ns /L", DefaultLines[0], DefaultLines[1], true, 0x2E},
+      {" NS /E 59", " Invalid parameters", nullptr, false, 0},
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(std::string("tail '") + c.Tail + "'");
@@ -257,7 +266,6 @@ TEST_F(StartUpTest, SwitchesAreTakenOutBeforeTheParametersAreRead) {
       continue;
     }
     EXPECT_TRUE(HookInVector());
-    EXPECT_EQ(ExtendedReadOpens, c.Extended);
     EXPECT_EQ(HotKey.Scan, c.Scan);
     EXPECT_EQ(rows[2], ""); // no notice
   }
@@ -432,10 +440,12 @@ TEST(LoadHigh, ResidentPartGoesIntoUpperMemoryWhenThereIsRoom) {
     PushKeys({kbAltC});
     PushText("2+3\r");
     PushKeys({kbEsc});
+    // The key typed once it has closed is what the read gets.
+    OnKeyboardStarved([] { PushKey(KeyOf('x')); });
     RunProgram("", [] {
       Registers read{};
       RaiseInterrupt(KeyboardInterrupt, read);
-      EXPECT_EQ(read.ax, kbAltC);
+      EXPECT_EQ(read.ax, KeyOf('x'));
       return 0;
     });
     EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(5));

@@ -205,7 +205,8 @@ def free_memory_kb(files, name):
 
 class ResidentTest(unittest.TestCase):
     """The resident calculator on the real DOS platform: the hook's entry, its own
-    stack, the pass-through of every register and flag, and what stays resident."""
+    stack, the pass-through of every register and flag, the read going on after the
+    pop-up, and what stays resident."""
 
     def run_calculator(self, keys, after=(), command="ZENTROX NS"):
         return run_resident(command, keys, programs=[program("ZENTROX")],
@@ -214,13 +215,15 @@ class ResidentTest(unittest.TestCase):
     def test_hot_key_opens_and_the_reader_gets_every_register_back(self):
         keys = ['"a', "<alt-c>", "snap", '"1+2', "enter", "snap", "esc", "snap", '"b', "esc"]
         files = self.run_calculator(keys)
-        # KEYREAD checks that each call gave back all registers and flags it set.
+        # KEYREAD checks that each call gave back all registers and flags it set;
+        # the read that opened the calculator gets b, the key typed after ESC.
         self.assertEqual(read_lines(files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "1E61 OK", "2E00 OK", "3062 OK", "011B OK", "DONE"])
+                         ["KEYREAD 00", "1E61 OK", "3062 OK", "011B OK", "DONE"])
         shots = snapshots(files)
         self.assertEqual(len(shots), 3)
         self.assertEqual(shots[1].text(39, 5, 40).rstrip(), " 3                     3.0000000000E+00")
-        compare_screen(shots[2], ["KEYREAD 00", "1E61 OK", "2E00 OK"])
+        # The screen is back when the hook reads the next key.
+        compare_screen(shots[2], ["KEYREAD 00", "1E61 OK"])
 
     def test_only_the_resident_part_stays(self):
         # Kept low (/L): the resident part of conventional memory; loaded high
@@ -240,7 +243,7 @@ class ResidentTest(unittest.TestCase):
         files = run_resident("ZENTROX NS", keys, before=["VIDPOLL"],
                              programs=[program("ZENTROX"), program("VIDPOLL")], timeout=40)
         self.assertEqual(read_lines(files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "3062 OK", "011B OK", "DONE"])
+                         ["KEYREAD 00", "3062 OK", "011B OK", "DONE"])
         self.assertEqual(snapshots(files)[0].text(39, 5, 40).rstrip(),
                          " 5                     5.0000000000E+00")
 

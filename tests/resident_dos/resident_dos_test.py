@@ -2,8 +2,9 @@
 """resident_dos_test.py - the real ZENTROX.COM in DOSBox from the DOS prompt: the
 sign-on lines, the window cell for cell against a golden frame, results and errors in
 their colours, the help page, the screen, cursor and registers given back to the
-reading program, function 10h, an own hot key, the overflow fault, and the same pop-up
-on the VGA, EGA, CGA and monochrome machine types.
+reading program, which gets the next key typed instead of the hot key, function 10h,
+an own hot key, the overflow fault, and the same pop-up on the VGA, EGA, CGA and
+monochrome machine types.
 
 Each test class is one DOSBox run (setUpClass); its tests look at the run's snapshots
 and at KEYREAD.TXT, the reading program's record of every call."""
@@ -88,12 +89,13 @@ class PopupRun:
       1 before Alt-C             2 the fresh window
       3 a result, an error and a line being typed, just before Alt-H
       4 the help page            5 back from the help page (ENTER closed it)
-      6 after INSERT (the block cursor) and ESC, at the reading program's next read"""
+      6 after INSERT (the block cursor) and ESC, when the interrupted read asks for
+        the next key               7 the reader's next read, after it got x"""
 
     MACHINE = "svga_s3"
     SHAPE = 0x2000
     KEYS = ["snap", "<alt-c>", "snap", '"1+2', "enter", '"1/0', "enter", '"7', "snap",
-            "alt-h", "snap", "enter", "snap", "ins", "esc", "snap", "esc"]
+            "alt-h", "snap", "enter", "snap", "ins", "esc", "snap", '"x', "snap", "esc"]
 
     @classmethod
     def setUpClass(cls):
@@ -104,14 +106,14 @@ class PopupRun:
         cls.shots = snapshots(cls.files)
 
     def test_run_took_every_snapshot(self):
-        self.assertEqual(len(self.shots), 6)
+        self.assertEqual(len(self.shots), 7)
         self.assertEqual(self.shots[0].cursor.shape, self.SHAPE)
         self.assertEqual(self.shots[0].cursor.mode, 7 if self.MACHINE == "hercules" else 3)
 
-    def test_reader_gets_the_hot_key_and_every_register_back(self):
+    def test_reader_gets_the_next_key_and_every_register_back(self):
         # KEYREAD marks any register or flag a call changed; AX is the key read.
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "011B OK", "DONE"])
+                         ["KEYREAD 00", "2D78 OK", "011B OK", "DONE"])
 
     def test_window_is_the_golden_frame_and_nothing_else_changes(self):
         before, window = self.shots[0], self.shots[1]
@@ -145,12 +147,20 @@ class PopupRun:
         self.assertEqual(changed_cells(typed, back), [])
         self.assertEqual(back.cursor, typed.cursor)
 
+    def test_screen_and_cursor_are_back_before_the_next_key_is_read(self):
+        before, next_read = self.shots[0], self.shots[5]
+        if next_read.data != before.data:
+            self.fail(f"cells changed: {changed_cells(before, next_read)}\n" + next_read.render())
+        self.assertEqual((next_read.cursor.row, next_read.cursor.column),
+                         (before.cursor.row, before.cursor.column))
+        self.assertEqual(f"{next_read.cursor.shape:04X}", "0607")
+
     def test_escape_gives_back_screen_cursor_and_underline(self):
-        before, after = self.shots[0], self.shots[5]
+        before, after = self.shots[0], self.shots[6]
         # The only change: the reader's own line for the key, at the cursor given back.
         expected = bytearray(before.data)
         start = (before.cursor.row - 1) * 160 + (before.cursor.column - 1) * 2
-        expected[start:start + 14:2] = b"2E00 OK"
+        expected[start:start + 14:2] = b"2D78 OK"
         if bytes(expected) != after.data:
             self.fail(f"cells changed: {changed_cells(before, after)}\n" + after.render())
         self.assertEqual((after.cursor.row, after.cursor.column),
@@ -187,14 +197,16 @@ USER_KEY_LINES = [" Halvorn's memory resident calulator now resident",
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class NoticeAndOverflowTest(unittest.TestCase):
     """ZENTROX with no parameters, then the overflow path: B=6E34, Z=-B, then Z+Z
-    twelve times; the twelfth sum passes the range of Real. Alt-M, ESC, the reader
-    reads a key; a second pop-up overflows at its first Z+Z."""
+    twelve times; the twelfth sum passes the range of Real. Alt-M, ESC, and the
+    interrupted read gets the next key, q; a second pop-up overflows at its first Z+Z,
+    and after its ESC the read gets x."""
 
     @classmethod
     def setUpClass(cls):
         keys = (["snap", "<alt-c>", '"b=6' + "0" * 34, "enter", '"-b', "enter"]
                 + ['"z+z', "enter"] * 12
-                + ["snap", "alt-m", "esc", '"q', "<alt-c>", '"z+z', "enter", "snap", "esc", "esc"])
+                + ["snap", "alt-m", "esc", '"q', "<alt-c>", '"z+z', "enter", "snap", "esc", '"x',
+                   "esc"])
         cls.files = run(["cls", "ZENTROX", "KEYREAD"], keys)
         cls.shots = snapshots(cls.files)
 
@@ -223,7 +235,7 @@ class NoticeAndOverflowTest(unittest.TestCase):
 
     def test_reader_goes_on_after_each_fault(self):
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "1071 OK", "2E00 OK", "011B OK", "DONE"])
+                         ["KEYREAD 00", "1071 OK", "2D78 OK", "011B OK", "DONE"])
 
     def test_fault_in_a_later_popup_is_handled_alike(self):
         shot = self.shots[2]
@@ -236,38 +248,43 @@ class NoticeAndOverflowTest(unittest.TestCase):
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class ExtendedReadTest(unittest.TestCase):
-    """ZENTROX ns, then a reader that tests with 11h before each read with 10h: the
-    hot key passes as an ordinary key, and the hook hands back every register and
-    flag the previous handler returned."""
+    """ZENTROX ns, with no switch, then a reader that tests with 11h before each read
+    with 10h: the test reports the hot key and opens nothing, the read opens the
+    calculator and, after ESC, gets the next key; the hook hands back every register
+    and flag the previous handler returned to the tests, and the caller's own to the
+    reads."""
 
     @classmethod
     def setUpClass(cls):
-        cls.files = run(["cls", "ZENTROX ns", "KEYREAD /E /P"], ["<alt-c>", "snap", "esc"])
+        cls.files = run(["cls", "ZENTROX ns", "KEYREAD /E /P"],
+                        ["<alt-c>", "snap", "esc", '"x', "snap", "esc"])
         cls.shots = snapshots(cls.files)
 
     def test_sign_on_without_notice(self):
-        rows = [r.rstrip() for r in self.shots[0].rows]
+        rows = [r.rstrip() for r in self.shots[1].rows]
         self.assertEqual(rows[0:3], DEFAULT_LINES + ["KEYREAD 10"])
 
-    def test_hot_key_passes_without_a_popup(self):
+    def test_the_read_opens_the_calculator_and_the_test_does_not(self):
+        diffs = frame_differences(self.shots[0])
+        self.assertFalse(diffs, "\n".join(diffs))
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 10", "peek 2E00 OK 0001", "2E00 OK", "peek 011B OK 0001",
+                         ["KEYREAD 10", "peek 2E00 OK 0001", "2D78 OK", "peek 011B OK 0001",
                           "011B OK", "DONE"])
-        compare_screen(self.shots[0], DEFAULT_LINES + ["KEYREAD 10", "peek 2E00 OK 0001",
-                                                       "2E00 OK", "peek 011B OK 0001"])
+        compare_screen(self.shots[1], DEFAULT_LINES + ["KEYREAD 10", "peek 2E00 OK 0001",
+                                                       "2D78 OK", "peek 011B OK 0001"])
 
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class OwnHotKeyTest(unittest.TestCase):
     """ZENTROX 59 NS: F1 (3B00h) opens the calculator, Alt-C is an ordinary key; F1
     inside the calculator opens nothing; a key waiting behind the closing ESC is
-    thrown away."""
+    thrown away, and the read gets the key typed after it (y), never F1."""
 
     @classmethod
     def setUpClass(cls):
         cls.files = run(["cls", "ZENTROX 59 NS", "KEYREAD"],
                         ["<alt-c>", "snap", "f1", "snap", '"2^10', "enter", "snap", "f1", "snap",
-                         "esc", "ahead", '"x', "snap", "esc"])
+                         "esc", "ahead", '"x', "snap", '"y', "esc"])
         cls.shots = snapshots(cls.files)
 
     def test_sign_on_with_the_user_key_lines(self):
@@ -276,7 +293,7 @@ class OwnHotKeyTest(unittest.TestCase):
     def test_f1_opens_and_alt_c_does_not(self):
         self.assertFalse(frame_differences(self.shots[1]))
         self.assertEqual(self.shots[2].text(39, 5, 5), " 1024")
-        compare_screen(self.shots[4], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK", "3B00 OK"])
+        compare_screen(self.shots[4], USER_KEY_LINES + ["KEYREAD 00", "2E00 OK"])
         self.assertEqual(set(self.shots[4].data[1::2]), {LIGHT_GRAY})
 
     def test_hot_key_inside_the_calculator_is_an_ignored_key(self):
@@ -284,21 +301,22 @@ class OwnHotKeyTest(unittest.TestCase):
         self.assertEqual(self.shots[3].cursor, self.shots[2].cursor)
 
     def test_key_typed_ahead_of_the_close_never_reaches_the_reader(self):
-        # No 2D78 (x) between F1 and the reader's ESC.
+        # No 2D78 (x), and no 3B00 (F1): the key typed after the close, y.
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "3B00 OK", "011B OK", "DONE"])
+                         ["KEYREAD 00", "2E00 OK", "1579 OK", "011B OK", "DONE"])
 
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
 class RegistersAcrossPopupsTest(unittest.TestCase):
-    """a=2*sin(30) in one pop-up, a+z in the next: the registers stay in the resident
-    part from one pop-up to the next."""
+    """a=2*sin(30) in one pop-up, a+z in the next, opened by the hot key typed as the
+    first key after ESC (the same read opens the calculator again): the registers
+    stay in the resident part from one pop-up to the next, and the read gets x."""
 
     @classmethod
     def setUpClass(cls):
         cls.files = run(["ZENTROX NS", "KEYREAD /C"],
                         ["<alt-c>", '"a=2*sin(30)', "enter", "snap", "esc", "<alt-c>", "snap",
-                         '"a+z', "enter", "snap", "esc", "esc"])
+                         '"a+z', "enter", "snap", "esc", '"x', "esc"])
         cls.shots = snapshots(cls.files)
 
     def test_assignment_kept_for_the_next_popup(self):
@@ -308,7 +326,7 @@ class RegistersAcrossPopupsTest(unittest.TestCase):
         self.assertEqual(second.text(39, 4, 3), ">  ")
         self.assertEqual(sum_.text(39, 5, 40).rstrip(), " 2                     2.0000000000E+00")
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "2E00 OK", "011B OK", "DONE"])
+                         ["KEYREAD 00", "2D78 OK", "011B OK", "DONE"])
 
 
 @unittest.skipUnless(built("ZENTROX", "FPUKEEP", "KEYSCRPT"), "ZENTROX.COM not built")
@@ -334,66 +352,92 @@ class CoprocessorKeptTest(unittest.TestCase):
         self.assertEqual(read_lines(files, "FPU.TXT"), ["FPU CHANGED"])
 
 
-@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
-class DosConsoleTest(unittest.TestCase):
+class DosConsoleRun:
     """The calculator opened while DOS itself waits for console input (KEYREAD /D,
-    INT 21h function 08h). DOSBox reads the console with function 00h on a CGA, with
-    10h on EGA and VGA."""
+    INT 21h function 08h); DOS then gets the next key typed after ESC, x. DOSBox reads
+    the console with function 00h on a CGA, with 10h on EGA and VGA."""
+
+    MACHINE = "svga_s3"
 
     @classmethod
     def setUpClass(cls):
+        if not built("ZENTROX", "KEYREAD", "KEYSCRPT"):
+            raise unittest.SkipTest("ZENTROX.COM not built")
         cls.files = run(["cls", "ZENTROX ns", "KEYREAD /D"],
-                        ["snap", "<alt-c>", "snap", '"1+2', "enter", "snap", "esc", "snap", "esc"],
-                        machine="cga")
+                        ["snap", "<alt-c>", "snap", '"1+2', "enter", "snap", "esc", '"x', "snap",
+                         "esc"],
+                        machine=cls.MACHINE)
         cls.shots = snapshots(cls.files)
 
-    def test_opens_inside_dos_and_dos_hands_on_the_hot_key(self):
-        # DOS gives an extended key as 00h, then its scan code.
+    def test_opens_inside_dos_and_dos_hands_on_the_next_key(self):
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 08", "0800 OK", "082E OK", "081B OK", "DONE"])
+                         ["KEYREAD 08", "0878 OK", "081B OK", "DONE"])
         self.assertEqual(len(self.shots), 4)
         diffs = frame_differences(self.shots[1])
         self.assertFalse(diffs, "\n".join(diffs))
         self.assertEqual(self.shots[2].text(39, 5, 40).rstrip(), " 3                     3.0000000000E+00")
 
     def test_screen_given_back(self):
-        compare_screen(self.shots[3], DEFAULT_LINES + ["KEYREAD 08", "0800 OK", "082E OK"])
+        compare_screen(self.shots[3], DEFAULT_LINES + ["KEYREAD 08", "0878 OK"])
         self.assertEqual(set(self.shots[3].data[1::2]), {LIGHT_GRAY})
-        self.assertEqual((self.shots[3].cursor.row, self.shots[3].cursor.shape), (6, 0x0607))
+        self.assertEqual((self.shots[3].cursor.row, self.shots[3].cursor.shape), (5, 0x0607))
+
+
+class VgaDosConsoleTest(DosConsoleRun, unittest.TestCase):
+    MACHINE = "svga_s3"
+
+
+class EgaDosConsoleTest(DosConsoleRun, unittest.TestCase):
+    MACHINE = "ega"
+
+
+class CgaDosConsoleTest(DosConsoleRun, unittest.TestCase):
+    MACHINE = "cga"
+
+
+class HerculesDosConsoleTest(DosConsoleRun, unittest.TestCase):
+    MACHINE = "hercules"
 
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT", "CHAIN16"), "ZENTROX.COM not built")
 class SecondCopyTest(unittest.TestCase):
     """A second start after another program chained the keyboard service behind the
-    calculator does not see the first copy's hook: it installs a second copy, and
-    the hot key then opens the calculator twice in a row, each copy with registers
-    of its own, before the reader gets the key."""
+    calculator does not see the first copy's hook: it installs a second copy. The
+    hot key reaches the first copy first, which keeps it: its calculator opens, and
+    after ESC the read goes on; the hot key typed again opens the same copy again
+    (its Z kept), and the second copy never opens. The reader gets x, typed after
+    the last ESC."""
 
     @classmethod
     def setUpClass(cls):
         files = run_dos([program("ZENTROX"), program("KEYREAD"), program("CHAIN16")],
-                        ["ZENTROX NS", "CHAIN16", "ZENTROX NS", "KEYREAD /C"],
+                        ["ZENTROX NS", "CHAIN16", "cls", "ZENTROX NS", "KEYREAD"],
                         keys=["<alt-c>", "snap", '"1+2', "enter", "snap", "esc", "snap",
-                              '"2+3', "enter", "snap", "esc", "snap", "esc"],
+                              "<alt-c>", "snap", '"2+3', "enter", "snap", "esc", '"x', "snap",
+                              "esc"],
                         echo=False, timeout=TIMEOUT)
         cls.files = files
         cls.shots = snapshots(files)
 
-    def test_the_hot_key_opens_two_calculators_one_after_the_other(self):
-        self.assertEqual(len(self.shots), 5)
-        first_open, first_result, second_open, second_result, reader = self.shots
-        for shot in (first_open, second_open):
-            diffs = frame_differences(shot)
-            self.assertFalse(diffs, "\n".join(diffs))
+    def test_the_hot_key_opens_the_first_copy_and_never_reaches_the_second(self):
+        self.assertEqual(len(self.shots), 6)
+        first_open, first_result, next_read, second_open, second_result, reader = self.shots
+        diffs = frame_differences(first_open)
+        self.assertFalse(diffs, "\n".join(diffs))
+        # Opened again, a fresh window but for the status row's Z.
+        diffs = [d for d in frame_differences(second_open) if not d.startswith("row 15")]
+        self.assertFalse(diffs, "\n".join(diffs))
         self.assertEqual(first_result.text(39, 5, 40).rstrip(),
                          " 3                     3.0000000000E+00")
-        # The second copy's Z is its own.
-        self.assertEqual(second_open.text(59, 15, 21), "  Z= 0.0000000000E+00")
+        compare_screen(next_read, DEFAULT_LINES + ["KEYREAD 00"])
+        # The first copy's Z: the same copy opened again.
+        self.assertEqual(second_open.text(59, 15, 21), "  Z= 3.0000000000E+00")
         self.assertEqual(second_result.text(39, 5, 40).rstrip(),
                          " 5                     5.0000000000E+00")
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00", "2E00 OK", "011B OK", "DONE"])
-        compare_screen(reader, ["KEYREAD 00", "2E00 OK"])
+                         ["KEYREAD 00", "2D78 OK", "011B OK", "DONE"])
+        # The second start installed (its sign-on lines, not "already Installed!").
+        compare_screen(reader, DEFAULT_LINES + ["KEYREAD 00", "2D78 OK"])
 
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT", "USEVECS"), "ZENTROX.COM not built")
@@ -443,11 +487,12 @@ def memory_state(files, name):
 
 
 class SwitchRun:
-    """The switches in one DOSBox run: /? and an unknown switch change nothing; /E
-    opens the calculator on a function 10h read; /U removes it and puts the vector
-    table and the memory chain back as they were, says so when there is nothing to
-    remove, and refuses with a program chained behind; installs after a removal
-    work, and without /E a function 10h read gets the hot key untouched.
+    """The switches in one DOSBox run: /? and an unknown switch change nothing; /E is
+    taken, and the calculator opens on a function 10h read; /U removes it and puts
+    the vector table and the memory chain back as they were, says so when there is
+    nothing to remove, and refuses with a program chained behind; installs after a
+    removal work, and without /E a function 10h read opens the calculator as well.
+    After each pop-up the read gets the key typed after ESC (y).
     MEMSTATE records the vectors and the memory chain at each step."""
 
     MACHINE = "svga_s3"
@@ -463,14 +508,14 @@ class SwitchRun:
         "cls", "ZENTROX NS", "CHAIN16", "MEMSTATE > S5.TXT", "ZENTROX /U",
         *exit_code_lines("chained"), "MEMSTATE > S6.TXT", "KEYREAD /N=1",
     ]
-    KEYS = ["snap", "x",                 # 1 the usage
-            "snap", "x",                 # 2 the unknown switch
-            "<alt-c>", "snap", "esc",    # 3 /E: the window, opened by a 10h read
-            "snap", "x",                 # 4 the two /U lines
-            "<alt-c>", "snap", "esc",    # 5 installed again: the window (00h read)
-            "<alt-c>",                   #   without /E a 10h read gets the key
-            "snap", "x",                 # 6 ... and no window opened
-            "snap", "x"]                 # 7 /U refused behind CHAIN16
+    KEYS = ["snap", "x",                      # 1 the usage
+            "snap", "x",                      # 2 the unknown switch
+            "<alt-c>", "snap", "esc", "y",    # 3 /E: the window, opened by a 10h read
+            "snap", "x",                      # 4 the two /U lines
+            "<alt-c>", "snap", "esc", "y",    # 5 installed again: the window (00h read)
+            "<alt-c>", "snap", "esc", "y",    # 6 without /E a 10h read opens it too
+            "snap", "x",                      # 7 ... and the screen is given back
+            "snap", "x"]                      # 8 /U refused behind CHAIN16
 
     @classmethod
     def setUpClass(cls):
@@ -486,7 +531,7 @@ class SwitchRun:
         return [r.rstrip() for r in self.shots[shot].rows]
 
     def test_every_snapshot_was_taken(self):
-        self.assertEqual(len(self.shots), 7)
+        self.assertEqual(len(self.shots), 8)
 
     def test_usage_changes_nothing(self):
         rows = self.rows(0)
@@ -516,19 +561,20 @@ class SwitchRun:
             self.assertEqual(memory_state(self.files, after), before, after)
 
     def test_install_after_removal_and_10h_read_without_the_switch(self):
-        diffs = frame_differences(self.shots[4])
-        self.assertFalse(diffs, "\n".join(diffs))
-        self.assertNotIn("ZENTROX Memory", "".join(self.rows(5)))
+        for shot in (4, 5):
+            diffs = frame_differences(self.shots[shot])
+            self.assertFalse(diffs, "\n".join(diffs))
+        self.assertNotIn("ZENTROX Memory", "".join(self.rows(6)))
         self.assertEqual(self.codes.get("second", 0), 0)
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"), [
             "KEYREAD 00", "2D78 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE",
-            "KEYREAD 10", "2E00 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE",
-            "KEYREAD 00", "2E00 OK", "DONE", "KEYREAD 10", "2E00 OK", "DONE",
+            "KEYREAD 10", "1579 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE",
+            "KEYREAD 00", "1579 OK", "DONE", "KEYREAD 10", "1579 OK", "DONE",
             "KEYREAD 00", "2D78 OK", "DONE", "KEYREAD 00", "2D78 OK", "DONE"])
 
     def test_removal_refused_behind_a_chained_program(self):
         self.assertIn("Zentrox cannot be removed: another program has hooked INT 16h since.",
-                      self.rows(6))
+                      self.rows(7))
         self.assertEqual(self.codes.get("chained", 0), 2)
         self.assertEqual(memory_state(self.files, "S6.TXT"), memory_state(self.files, "S5.TXT"))
 
@@ -577,7 +623,7 @@ class LoadHighRun:
     strategy as before; from there the window, an overflow fault, the help page and
     ESC; a second start finds it; /U takes it out and everything is as before.
       1 the window   2 the fault   3 the help page   4 back from it
-      5 after ESC    6 the second start's line"""
+      5 after ESC and x    6 the second start's line"""
 
     MACHINE = "svga_s3"
 
@@ -586,7 +632,7 @@ class LoadHighRun:
         if not built("ZENTROX", "KEYREAD", "KEYSCRPT", "MEMSTATE"):
             raise unittest.SkipTest("ZENTROX.COM or the fixtures not built")
         keys = (["<alt-c>", "snap"] + OVERFLOW_KEYS +
-                ["snap", "alt-h", "snap", "enter", "snap", "esc", "snap", "esc",
+                ["snap", "alt-h", "snap", "enter", "snap", "esc", '"x', "snap", "esc",
                  "snap", "x"])
         cls.files = run_dos([program(n) for n in ("ZENTROX", "KEYREAD", "MEMSTATE")],
                             ["MEMSTATE > S0.TXT", "ZENTROX NS", "MEMSTATE > S1.TXT", "KEYREAD /C",
@@ -617,7 +663,7 @@ class LoadHighRun:
                        rows=(8,), column=39)
         self.assertEqual(page.text(23, 25, 34), "PRESS ANY KEY TO RETURN TO ZENTROX")
         self.assertEqual(changed_cells(fault, back), [])
-        compare_screen(after, ["KEYREAD 00", "2E00 OK"])
+        compare_screen(after, ["KEYREAD 00", "2D78 OK"])
         self.assertEqual(after.cursor.shape, 0x0607)
 
     def test_second_start_finds_it_and_removal_restores_everything(self):

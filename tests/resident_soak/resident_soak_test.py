@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """resident_soak_test.py - 500 pop-ups of the real ZENTROX.COM in one DOSBox run.
 
-The calculator is installed once; the reading program (KEYREAD) then gets the hot
-key 500 times. Each pop-up evaluates one ordinary expression, from a table that
-cycles, and is photographed after ENTER: its line, its result row in both forms
-and the Z cell of the status row are checked against the table. Every fifth
-pop-up counts in register C instead, so the registers must carry over all the
-way. The DOS memory chain (MCBWALK.COM) is read before the first pop-up and after
+The calculator is installed once; the hot key then opens it 500 times in the
+reading program's (KEYREAD's) reads. Each pop-up evaluates one ordinary
+expression, from a table that cycles, and is photographed after ENTER: its line,
+its result row in both forms and the Z cell of the status row are checked against
+the table. Every fifth pop-up counts in register C instead, so the registers must
+carry over all the way. After most pop-ups a key is typed, which the interrupted
+read gets; the fifth pop-up follows the fourth at once, in the same read. The DOS memory chain (MCBWALK.COM) is read before the first pop-up and after
 the last, and must be the same: the pop-ups allocate nothing and free nothing."""
 
 import os
@@ -62,10 +63,20 @@ def plan():
     return popups
 
 
+def typed_after(number):
+    """True when a key is typed after pop-up number (from 0), not the next hot key."""
+    return number % 5 != 3
+
+
+KEYS_READ = sum(typed_after(i) for i in range(POPUPS))
+
+
 def key_script(popups):
     keys = []
-    for line, _, _ in popups:
+    for number, (line, _, _) in enumerate(popups):
         keys += ["<alt-c>", '"' + line, "enter", "snap", "esc"]
+        if typed_after(number):
+            keys.append("x")
     return keys
 
 
@@ -87,7 +98,7 @@ class SoakTest(unittest.TestCase):
         cls.popups = plan()
         started = time.monotonic()
         cls.files = run_dos([program("ZENTROX"), program("KEYREAD"), program("MCBWALK")],
-                            ["ZENTROX NS", "MCBWALK > BEFORE.TXT", f"KEYREAD /N={POPUPS}",
+                            ["ZENTROX NS", "MCBWALK > BEFORE.TXT", f"KEYREAD /N={KEYS_READ}",
                              "MCBWALK > AFTER.TXT"],
                             keys=key_script(cls.popups), echo=False, timeout=TIMEOUT)
         print(f"\nsoak: {POPUPS} pop-ups in {time.monotonic() - started:.1f} s",
@@ -104,9 +115,9 @@ class SoakTest(unittest.TestCase):
                                  shot.render())
                 self.assertEqual(shot.text(59, 15, 21), "  Z=" + sci)
 
-    def test_reader_gets_every_hot_key_with_its_registers(self):
+    def test_reader_gets_every_key_after_a_popup_with_its_registers(self):
         self.assertEqual(read_lines(self.files, "KEYREAD.TXT"),
-                         ["KEYREAD 00"] + ["2E00 OK"] * POPUPS + ["DONE"])
+                         ["KEYREAD 00"] + ["2D78 OK"] * KEYS_READ + ["DONE"])
 
     def test_memory_chain_is_the_same_after_the_popups(self):
         before, after = chain(self.files, "BEFORE.TXT"), chain(self.files, "AFTER.TXT")
