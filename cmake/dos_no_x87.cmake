@@ -11,5 +11,7 @@ file(STRINGS ${ELF}.lst found
   REGEX "^ *[0-9a-f]+:\t((26|2e|36|3e|64|65|66|67|f0|f2|f3) )*(d[89a-f]|9b) [^\t]*\t")
 if(found)
   list(JOIN found "\n" lines)
-  message(FATAL_ERROR "${ELF}: x87 instructions in the code of a DOS program:\n${lines}")
+  # The finding first and the path last: message() wraps its first paragraph,
+  # and a long path must not split the words a reader (or a test) looks for.
+  message(FATAL_ERROR "x87 instructions in the code of a DOS program:\n${lines}\nin ${ELF}")
 endif()

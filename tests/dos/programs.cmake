@@ -29,7 +29,7 @@ add_test(NAME dos_x87_check_finds_x87
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${ZENTROX_DOS_OBJDUMP} -DELF=${x87_sample}
           -P ${CMAKE_SOURCE_DIR}/cmake/dos_no_x87.cmake)
 set_tests_properties(dos_x87_check_finds_x87 PROPERTIES
-  PASS_REGULAR_EXPRESSION "x87 instructions.*fninit.*fldz.*fistpl")
+  PASS_REGULAR_EXPRESSION "x87 instructions in the code of a DOS program:.*fninit.*fldz.*fistpl")
 
 # The link refuses what the DOS build cannot run.
 set(platform_objects)
