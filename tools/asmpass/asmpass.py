@@ -18,8 +18,9 @@ keep the program's behaviour, and check.py for the proof at each build):
    10000h. A LEA keeps its 32-bit result only when it is an address in the
    frame: LEAs on EBP in a function that keeps EBP as its frame pointer.
 2. Calls of a function that reads no argument from the stack, whose address is
-   never taken and that no assembly outside calls, become 16-bit near calls,
-   and every return of that function a 16-bit return. Functions joined by a
+   never taken, that no assembly outside calls and that jumps to nothing whose
+   return the pass does not know (an assembly routine, a pointer), become
+   16-bit near calls, and every return of that function a 16-bit return. Functions joined by a
    tail jump change together or not at all.
 
 Lines between #APP and #NO_APP (inline assembly) are left as they are. Prints
@@ -125,8 +126,6 @@ def reads_stack_arguments(lines, f):
                and re.fullmatch(r"movl\s+%esp,\s*%ebp", code[1]) is not None)
     f.arguments = False
     for text in code:
-        if re.match(r"^(ret\s|retl|lret|iret)", text):
-            return True  # pops arguments, or not a near return: left alone
         if STACK_MOVES.match(text) or not re.search(r"%e?[sb]p\b", text):
             continue
         if f.frame and re.fullmatch(r"movl\s+%esp,\s*%e[a-z]{2}", text):
@@ -145,6 +144,32 @@ def reads_stack_arguments(lines, f):
                     return True
                 f.arguments |= disp >= 8
         if re.search(r"%e?[sb]p\b", MEMORY.sub("", text)):
+            return True
+    return False
+
+
+BRANCH = re.compile(r"^(j[a-z]+)\s+(\S+)$")
+
+
+def leaves_for_unknown_return(lines, f, functions, real):
+    """Whether f may end in a jump whose target returns in a way the pass does
+    not know: an indirect jump (through a function pointer, say), or a jump to
+    a symbol that is neither a local label nor a function of this file (an
+    assembly routine such as RaiseInterrupt, which returns 32-bit). Such a
+    jump returns for f, so f keeps its 32-bit call; so does a function with a
+    return other than a plain `ret` (`ret $n` pops arguments; anything else,
+    `rep ret` say, is not understood)."""
+    for _, text, _ in body(lines, f):
+        if re.search(r"\b[il]?ret[a-z]*\b", text) and text != "ret":
+            return True
+        m = BRANCH.match(text)
+        if not m:
+            continue
+        target = m.group(2)
+        if target.startswith("*"):
+            return True
+        if (re.fullmatch(SYMBOL, target) and not target.startswith(".L")
+                and real(target) not in functions):
             return True
     return False
 
@@ -177,7 +202,7 @@ def near_functions(lines, functions, keep):
         for i in range(f.start, f.end + 1):
             owner[i] = f
     for f in functions.values():
-        if reads_stack_arguments(lines, f):
+        if reads_stack_arguments(lines, f) or leaves_for_unknown_return(lines, f, functions, real):
             candidate[f.name] = False
     # Any mention of a function other than as the target of a direct call or a
     # jump takes its address (or is not understood): it keeps the 32-bit call.

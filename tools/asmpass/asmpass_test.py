@@ -16,11 +16,14 @@ import asmpass  # noqa: E402
 import check  # noqa: E402
 
 
-def function(name, *body, frame=True):
+def function(name, *body, frame=True, ret=True):
+    """A function as gcc writes it: the frame prologue (unless frame=False),
+    the body, the epilogue and a return (unless ret=False: a function that
+    ends in a tail jump)."""
     prologue = ["\tpushl\t%ebp", "\tmovl\t%esp, %ebp"] if frame else []
-    epilogue = ["\tpopl\t%ebp"] if frame else []
+    epilogue = (["\tpopl\t%ebp"] if frame else []) + (["\tret"] if ret else [])
     return "\n".join([f"\t.section\t.text.{name},\"ax\",@progbits", f"\t.type\t{name}, @function",
-                      f"{name}:", *prologue, *["\t" + line for line in body], *epilogue, "\tret",
+                      f"{name}:", *prologue, *["\t" + line for line in body], *epilogue,
                       f"\t.size\t{name}, .-{name}"])
 
 
@@ -116,6 +119,15 @@ class NearCalls(unittest.TestCase):
             "reads through ESP without a frame": function("f", "movl\t4(%esp), %eax", frame=False),
             "copies ESP without a frame": function("f", "movl\t%esp, %eax", frame=False),
             "pops its arguments": function("f", "ret\t$4"),
+            "returns in a way not understood": function("f", "rep; ret"),
+            # The target returns for f, 32-bit (RaiseInterrupt's retl) or in
+            # a way the pass cannot know.
+            "ends in a jump to an assembly routine": function("f", "jmp\tRaiseInterrupt", frame=False,
+                                                              ret=False),
+            "ends in a conditional jump to one": function("f", "testl\t%eax, %eax", "jne\tRaiseInterrupt",
+                                                          frame=False),
+            "ends in an indirect jump": function("f", "movl\tHandler, %edx", "jmp\t*%edx", frame=False,
+                                                 ret=False),
         }
         for why, f in cases.items():
             with self.subTest(why):
@@ -171,32 +183,38 @@ class Check(unittest.TestCase):
         function("leaf", "movw\t%dx, 2(%ebx)", "leal\t-6(%ebp), %eax"),
         function("reader", "movl\t8(%ebp), %eax"),
         function("kept", "movl\t4(%esp), %eax", frame=False),
-        function("start", "call\tleaf", "pushl\t$1", "call\treader", "call\tkept", "popl\t%eax"),
+        # Tail jumps to what returns 32-bit: an assembly routine, a pointer.
+        function("raising", "movl\t$22, %eax", "jmp\tRaise", frame=False, ret=False),
+        function("pointer", "movl\tHandler, %edx", "jmp\t*%edx", frame=False, ret=False),
+        function("start", "call\tleaf", "pushl\t$1", "call\treader", "call\tkept", "popl\t%eax",
+                 "call\traising", "call\tpointer"),
     )
+    # An assembly object linked with the program, as interrupts.S is.
+    ASSEMBLY = "\t.code16gcc\n\t.text\n\t.globl\tRaise\nRaise:\n\tretl\n\t.data\n\t.globl\tHandler\nHandler:\n\t.long\tRaise\n"
 
-    def build(self, folder, text):
+    def build(self, folder, text, source):
         paths = {}
-        for name, source in (("before", self.SOURCE), ("after", text)):
+        for name, asm in (("before", source), ("after", text), ("assembly", self.ASSEMBLY)):
             s = os.path.join(folder, name + ".s")
             with open(s, "w") as f:
-                f.write(source)
+                f.write(asm)
             paths[name] = os.path.join(folder, name + ".o")
             subprocess.run(["g++", "-m16", "-march=i386", "-c", s, "-o", paths[name]], check=True)
         elf = os.path.join(folder, "program.elf")
-        subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "-e", "0x100", "-o", elf, paths["after"]],
-                       check=True)
+        subprocess.run(["ld", "-m", "elf_i386", "-Ttext=0x100", "-e", "0x100", "-o", elf, paths["after"],
+                        paths["assembly"]], check=True)
         return subprocess.run([sys.executable, os.path.join(HERE, "check.py"), paths["before"], paths["after"],
-                               elf], capture_output=True, text=True)
+                               elf, paths["assembly"]], capture_output=True, text=True)
 
-    def run_check(self, change=None):
-        out, counts = asmpass.rewrite(self.SOURCE, {"start"})
+    def run_check(self, change=None, source=SOURCE):
+        out, counts = asmpass.rewrite(source, {"start"})
         self.assertEqual((counts["near calls"], counts["near returns"], counts["moved arguments"]),
                          (2, 2, 1))
         if change:
             self.assertIn(change[0], out)
             out = out.replace(change[0], change[1], 1)
         with tempfile.TemporaryDirectory() as folder:
-            return self.build(folder, out)
+            return self.build(folder, out, source)
 
     def test_the_pass_output_is_proved(self):
         result = self.run_check()
@@ -210,11 +228,21 @@ class Check(unittest.TestCase):
             "another displacement": ("2(%bx)", "4(%bx)"),
             "another register": ("2(%bx)", "2(%si)"),
             "a LEA outside the frame": ("leal\t-6(%bp), %eax", "leal\t-6(%bx), %eax"),
+            "a 16-bit call of a tail jump to an assembly routine": ("call\traising", "callw\traising"),
+            "a 16-bit call of an indirect tail jump": ("call\tpointer", "callw\tpointer"),
         }.items():
             with self.subTest(why):
                 result = self.run_check(change)
                 self.assertEqual(result.returncode, 1, why)
                 self.assertIn("asmpass check failed", result.stderr)
+
+    def test_a_return_the_check_cannot_decode_fails(self):
+        # The pass keeps the function 32-bit; the check still cannot tell how it returns.
+        source = self.SOURCE.replace("\tcall\traising", "\tcall\todd\n\tcall\traising") + \
+            function("odd", "rep; ret", frame=False) + "\n"
+        result = self.run_check(source=source)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("a return whose width the check cannot decode", result.stderr)
 
 
 if __name__ == "__main__":

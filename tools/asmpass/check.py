@@ -16,10 +16,13 @@ assembly sources linked with it.
    16-bit calls that begins with the frame prologue, every operand from EBP+8
    up two bytes lower (its arguments, above a 2-byte return address). Branches
    go to the same instructions, relocations name the same symbols.
-2. In PROGRAM.elf every function returns one way (all 16-bit or all 32-bit);
-   every direct call and tail jump lands on the start of a function that
-   returns the way the call came (16-bit calls on functions of the program
-   only; assembly functions are all called 32-bit).
+2. In PROGRAM.elf every function returns one way (all 16-bit or all 32-bit),
+   by returns the check decodes; every direct call and tail jump lands on the
+   start of a function that returns the way the call came (16-bit calls on
+   functions of the program only; assembly functions are all called 32-bit).
+   A function returning 16-bit or called 16-bit jumps out of itself only to
+   the start of a function whose return width is known: no indirect jump, no
+   tail jump to an assembly routine or into the middle of a function.
 3. A function returning 16-bit or called 16-bit reads its arguments only
    through BP, set up as frame pointer first: no BP-based operand at BP+4 or
    BP+5 (the return address), no other use of BP's or SP's value than the
@@ -265,6 +268,28 @@ def reads_above_return(insns):
     return None
 
 
+def leaves_for_unknown_return(insns, extent, at, sized, width):
+    """What of a 16-bit function's jumps may return for it in a way the check
+    does not know, or None: an indirect jump, or a jump out of the function to
+    anything but the start of a function whose return width is known (an
+    assembly routine has none: it is called 32-bit). Where the width is known
+    and the other one, check 2 reports it."""
+    start, size = extent
+    for insn in insns:
+        if not insn.mnemonic.startswith("j"):
+            continue
+        words = insn.text.split()
+        if "*" in insn.text or len(words) < 2 or not re.fullmatch(r"[0-9a-f]+", words[1]):
+            return f"jumps to an address it cannot know: '{insn.text}'"
+        target = int(words[1], 16)
+        if start <= target < start + size:
+            continue
+        callee = at.get(target)
+        if callee not in sized or width[callee] is None:
+            return f"its tail jump '{insn.text}' lands where the return width is not known"
+    return None
+
+
 def check_program(objdump, nm, elf, near_sections, relocated, failures):
     """Checks 2 to 4 on the linked program."""
     at, sized = functions_of(nm, elf)
@@ -273,6 +298,9 @@ def check_program(objdump, nm, elf, near_sections, relocated, failures):
     width, body = {}, {}
     for name, (start, size) in sized.items():
         body[name] = [i for i in code if start <= i.address < start + size]
+        for insn in body[name]:
+            if insn.mnemonic in ("ret", "retw", "retl") and return_width(insn) is None:
+                failures.append(f"{name}: a return whose width the check cannot decode: '{insn.text}'")
         widths = {return_width(i) for i in body[name]} - {None}
         if len(widths) > 1:
             failures.append(f"{name}: returns both 16-bit and 32-bit")
@@ -328,6 +356,10 @@ def check_program(objdump, nm, elf, near_sections, relocated, failures):
         bad = reads_above_return(body[f])
         if bad:
             failures.append(f"{f} returns 16-bit but may read its arguments: '{bad.text}'")
+    for f in sorted(near | called16):
+        bad = leaves_for_unknown_return(body[f], sized[f], at, sized, width)
+        if bad:
+            failures.append(f"{f} returns 16-bit or is called so, but {bad}")
     for f in relocated:
         if f in near:
             failures.append(f"{f}: its address is taken or assembly refers to it, yet it returns 16-bit")
