@@ -118,9 +118,10 @@ def input_sections(text):
 
 
 def object_name(path):
-    """build/dos/obj/<tag>/engine/reduce.cpp.o -> engine/reduce.cpp"""
-    parts = path.replace("\\", "/").split("/obj/", 1)
-    name = parts[-1].split("/", 1)[-1] if len(parts) == 2 else os.path.basename(path)
+    """build/dos/obj/CMakeFiles/dos_engine.dir/__/__/engine/reduce.cpp.o -> engine/reduce.cpp"""
+    path = path.replace("\\", "/")
+    m = re.search(r"\.dir/(?:__/)*(.+)$", path)
+    name = m.group(1) if m else os.path.basename(path)
     return name[:-2] if name.endswith(".o") else name
 
 

@@ -1,6 +1,6 @@
 # dist.cmake - the release folder ${CMAKE_BINARY_DIR}/dist: exactly what a user
 # gets (ZENTROX.COM, ZEVAL.COM, ZENTROX.DOC, LICENSE.TXT) and the FreeDOS package
-# ZENTROX.ZIP (cmake/dist.py). Part of the normal build. It runs on every build,
+# ZENTROX.ZIP (buildtools/dist.py). Part of the normal build. It runs on every build,
 # since the package holds the sources of the current commit; dist.py rewrites a
 # file only when it changes.
 if(NOT Python3_Interpreter_FOUND OR NOT TARGET dos_ZENTROX OR NOT TARGET dos_ZEVAL)
@@ -8,7 +8,7 @@ if(NOT Python3_Interpreter_FOUND OR NOT TARGET dos_ZENTROX OR NOT TARGET dos_ZEV
   return()
 endif()
 add_custom_target(dist ALL
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/dist.py --out ${ZENTROX_DIST_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/buildtools/dist.py --out ${ZENTROX_DIST_DIR}
           --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR} --version ${PROJECT_VERSION}
           ${ZENTROX_DOS_DIR}/ZENTROX.COM ${ZENTROX_DOS_DIR}/ZEVAL.COM ${ZENTROX_MANUAL}
   COMMENT "Release folder and FreeDOS package in ${ZENTROX_DIST_DIR}"

@@ -6,7 +6,10 @@
 #
 # adds dos_Hello for dos_programs_test.HelloTest and so on, run in DIRECTORY (the
 # current source folder if not given) with ZENTROX_DOS_DIR (the programs a user
-# gets), ZENTROX_DOS_TEST_DIR (the test programs) and DOSBOX set.
+# gets), ZENTROX_DOS_TEST_DIR (the test programs) and DOSBOX set. A test that
+# cannot run (no DOSBox, a test skipped) reports skipped to ctest
+# (tests/dosbox/run_unittests.py), never passed.
+set(ZENTROX_DOSBOX_RUNNER ${CMAKE_SOURCE_DIR}/tests/dosbox/run_unittests.py)
 function(dosbox_unittests)
   cmake_parse_arguments(U "" "PREFIX;MODULE;DIRECTORY;TIMEOUT" "CASES;ENVIRONMENT" ${ARGN})
   if(NOT U_DIRECTORY)
@@ -20,9 +23,9 @@ function(dosbox_unittests)
       PYTHONDONTWRITEBYTECODE=1)
   foreach(case ${U_CASES})
     add_test(NAME ${U_PREFIX}${case}
-      COMMAND ${Python3_EXECUTABLE} -m unittest -v ${U_MODULE}.${case}Test
+      COMMAND ${Python3_EXECUTABLE} ${ZENTROX_DOSBOX_RUNNER} ${U_MODULE}.${case}Test
       WORKING_DIRECTORY ${U_DIRECTORY})
     set_tests_properties(${U_PREFIX}${case} PROPERTIES
-      ENVIRONMENT "${environment}" TIMEOUT ${U_TIMEOUT} LABELS dosbox)
+      ENVIRONMENT "${environment}" TIMEOUT ${U_TIMEOUT} LABELS dosbox SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()

@@ -5,7 +5,7 @@
 // C++ code of this build (gcc -m16 -mregparm=3) calls with 32-bit return
 // addresses, passes the first arguments in EAX and EDX, keeps EBX, ESI, EDI and
 // EBP, and wants DS = ES = SS with the direction flag clear. The names below
-// are the C++ names of platform.h. (tools/asmpass keeps the calls to and from
+// are the C++ names of platform.h. (buildtools/asmpass keeps the calls to and from
 // this file 32-bit.)
 
 #include "platform/dos/layout.h"

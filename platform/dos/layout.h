@@ -3,7 +3,7 @@
 #pragma once
 
 // The calculator's own stack, used while the keyboard hook runs: the worst case
-// of the call graph (computed and printed at the link by cmake/dos_stack.py, see
+// of the call graph (computed and printed at the link by buildtools/dos_stack.py, see
 // MEMORY.md) plus the reserve for the BIOS and other programs' interrupt
 // handlers (ZENTROX_HOOK_STACK_RESERVE), no more. The link fails, and names the
 // size needed, when a change of the code makes the worst case deeper.

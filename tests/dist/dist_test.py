@@ -159,7 +159,7 @@ class BuildTest(unittest.TestCase):
     else lies in the folder is removed."""
 
     def test_same_output_and_strays_removed(self):
-        script = os.path.join(SOURCE, "cmake", "dist.py")
+        script = os.path.join(SOURCE, "buildtools", "dist.py")
         inputs = [os.path.join(DOS, name) for name in SHIPPED]
         with tempfile.TemporaryDirectory() as work:
             out = os.path.join(work, "dist")

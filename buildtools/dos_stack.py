@@ -2,14 +2,15 @@
 # dos_stack.py - the worst-case depth of the calculator's own stack, from the call
 # graphs gcc writes with -fcallgraph-info=su.
 #
-#   dos_stack.py NM ELF HOOK_STACK_SIZE RESERVE GRAPH...
+#   dos_stack.py NM ELF RESERVE GRAPH...
 #
 # GRAPH: a .ci file (of a link-time optimised program), or a link map, which
 # stands for the .ci files next to the objects it names. Follows every call from
 # KeyboardHook and prints the deepest chain. Fails when that depth plus RESERVE
 # (the BIOS and other programs' interrupt handlers, which run on the same stack)
-# exceeds HOOK_STACK_SIZE. The frames of gcc include the return address and the
-# pushed arguments; the assembly of interrupts.S is counted by hand below.
+# exceeds the hook's stack, HookStackBottom to HookStackTop in ELF. The frames
+# of gcc include the return address and the pushed arguments; the assembly of
+# interrupts.S is counted from the table below.
 import os
 import re
 import subprocess
@@ -17,16 +18,32 @@ import sys
 
 ROOT = "_Z12KeyboardHookR9Registers"
 RAISE = "_Z14RaiseInterrupthR9Registers"
-# KeyboardHookStub on the calculator's stack: the 13 words copied from the
-# caller, then EAX, ECX, EDX, FS, GS, SI before it calls KeyboardHook.
-STUB_SWITCHED = 26 + 18
-# RaiseInterrupt: its return address and pushes (26), the handler's address (4)
-# and the interrupt frame it builds (6). An INT 16h of the calculator comes back
-# into the stub on this stack (INT frame and 11 pushed words: 28, then 18 more),
-# into KeyboardHook and its RaiseInterrupt of the previous handler: whatever the
-# BIOS needs comes on top, in RESERVE.
-RAISE_OWN = 26 + 4 + 6
-REENTRY = 28 + 18
+# What the assembly of interrupts.S puts on the stack, push by push, in bytes.
+INTERRUPT_FRAME = [("FLAGS", 2), ("CS", 2), ("IP", 2)]
+# KeyboardHookStub, down to its call of KeyboardHook: the scratch word (BP),
+# the Registers struct (RegistersSize of layout.h), the upper halves of EAX,
+# ECX and EDX, and FS, GS and the switch flag (SI).
+STUB_PUSHES = [("BP", 2), ("Registers", 20), ("EAX", 4), ("ECX", 4), ("EDX", 4), ("FS", 2), ("GS", 2),
+        ("SI", 2)]
+# RaiseInterrupt: the 32-bit return address, EBP, EBX, ESI, EDI, ES, DS and
+# &regs, the handler's address, and the interrupt frame it builds for the
+# handler's IRET.
+RAISE_PUSHES = [("return address", 4), ("EBP", 4), ("EBX", 4), ("ESI", 4), ("EDI", 4), ("ES", 2), ("DS", 2),
+         ("&regs", 2), ("handler", 4)] + INTERRUPT_FRAME
+
+
+def total(pushes):
+    return sum(size for _, size in pushes)
+
+
+# Switching, the stub copies the caller's frame but its FLAGS (IP, CS, BP, the
+# Registers: 13 words) to the calculator's stack and goes on there.
+STUB_SWITCHED = total(INTERRUPT_FRAME[1:]) + total(STUB_PUSHES)
+RAISE_OWN = total(RAISE_PUSHES)
+# An INT 16h of the calculator comes back into the stub on this stack (the
+# whole frame, no switch), into KeyboardHook and its RaiseInterrupt of the
+# previous handler: whatever the BIOS needs comes on top, in RESERVE.
+REENTRY = total(INTERRUPT_FRAME) + total(STUB_PUSHES)
 
 
 def graph_files(args):
@@ -78,9 +95,10 @@ def read_symbols(nm, elf):
 
 
 def main():
-    nm, elf, size, reserve = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-    frames, calls, names = read_graphs(graph_files(sys.argv[5:]))
+    nm, elf, reserve = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    frames, calls, names = read_graphs(graph_files(sys.argv[4:]))
     address, same = read_symbols(nm, elf)
+    size = address["HookStackTop"] - address["HookStackBottom"]
     # Start-up puts the hook into vector 16h just before it ends: a keyboard
     # request then must not switch to a stack over the start-up code that still
     # runs (.startup.tail).

@@ -1,5 +1,5 @@
 # asmpass.cmake - the link of a DOS program through the assembly post-pass
-# (README.md beside this file), for add_dos_program's ASMPASS.
+# (buildtools/asmpass/README.md), for add_dos_program's ASMPASS.
 #
 #   zentrox_asmpass_link(NAME ELF MAP OBJECTS ASM_OBJECTS LINK_VAR GRAPHS_VAR)
 #
@@ -10,16 +10,15 @@
 # objects and the linked program, or fails the link. GRAPHS_VAR: the LTO's call
 # graph, for the stack check.
 
-set(ZENTROX_ASMPASS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(ZENTROX_ASMPASS_DIR ${CMAKE_SOURCE_DIR}/buildtools/asmpass)
 set(ZENTROX_ASMPASS_DEPENDS ${ZENTROX_ASMPASS_DIR}/asmpass.py ${ZENTROX_ASMPASS_DIR}/check.py
-    ${ZENTROX_ASMPASS_DIR}/asmpass.cmake)
-find_program(ZENTROX_DOS_OBJDUMP NAMES objdump)
+    ${CMAKE_CURRENT_LIST_FILE})
 
 function(zentrox_asmpass_link name elf map objects asm_objects link_var graphs_var)
-  if(NOT Python3_Interpreter_FOUND OR NOT ZENTROX_DOS_OBJDUMP)
-    message(FATAL_ERROR "${name}: the assembly post-pass needs python3 and objdump")
+  if(NOT Python3_Interpreter_FOUND)
+    message(FATAL_ERROR "${name}: the assembly post-pass needs python3 (or ZENTROX_ASMPASS=OFF)")
   endif()
-  set(base ${ZENTROX_DOS_DIR}/obj/${name})
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set(lto_elf ${base}.lto.elf)
   set(lto_s ${lto_elf}.ltrans0.ltrans.s)
   set(${link_var}
