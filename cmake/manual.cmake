@@ -3,7 +3,9 @@
 # editors want them. Included: adds the rule to the normal build. Run as
 #   cmake -DIN=docs/ZENTROX.DOC -DOUT=build/dos/ZENTROX.DOC -P manual.cmake
 # it refuses anything but printable ASCII and line ends (code page 437 shows
-# ASCII as ASCII), naming the line; file(READ) already reads CR LF as LF.
+# ASCII as ASCII), naming the line, and copies the text with CR LF line ends
+# (configure_file, which reads CR LF as LF too; it would replace @NAME@, which
+# the manual must not hold).
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ ${IN} text)
   string(REGEX MATCH "[^\n -~]" bad "${text}")
@@ -15,11 +17,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
     math(EXPR line "${line} + 1")
     message(FATAL_ERROR "${IN}:${line}: not plain ASCII text (a tab, CR, control or non-ASCII byte)")
   endif()
-  if(NOT text MATCHES "\n$")
-    string(APPEND text "\n")
+  string(REGEX MATCH "@[A-Za-z0-9_]+@" variable "${text}")
+  if(NOT variable STREQUAL "")
+    message(FATAL_ERROR "${IN}: ${variable} would be read as a variable by configure_file")
   endif()
-  string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${OUT} "${text}")
+  configure_file(${IN} ${OUT} @ONLY NEWLINE_STYLE CRLF)
   return()
 endif()
 
