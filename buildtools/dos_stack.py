@@ -2,7 +2,8 @@
 # dos_stack.py - the worst-case depth of the calculator's own stack, from the call
 # graphs gcc writes with -fcallgraph-info=su.
 #
-#   dos_stack.py NM ELF RESERVE GRAPH...
+#   dos_stack.py NM ELF RESERVE GRAPH... [--objects OBJDUMP OBJECT...]
+#   dos_stack.py --reach OBJDUMP OBJECT...
 #
 # GRAPH: a .ci file (of a link-time optimised program), or a link map, which
 # stands for the .ci files next to the objects it names. Follows every call from
@@ -11,6 +12,20 @@
 # exceeds the hook's stack, HookStackBottom to HookStackTop in ELF. The frames
 # of gcc include the return address and the pushed arguments; the assembly of
 # interrupts.S is counted from the table below.
+#
+# With the program's objects (OBJECT, or --reach alone), it also walks what the
+# code of each object refers to (calls, and data: its relocations) and fails
+#   - when anything reached from the keyboard hook (its entry stub and
+#     KeyboardHook) or from FaultHandler lies in the start-up part
+#     (.startup*), which a resident program gives back to DOS;
+#   - when anything reached from ShowHelp, the code that runs while the help
+#     page is shown, uses the scratch storage (.noinit.scratch), which lies
+#     over the help page's copy of the calculator's window.
+# The walk goes over the objects as compiled, before link-time optimisation
+# inlines one function into another: what a function refers to does not
+# change by that, and ShowHelp stays a root of its own. RaiseInterrupt's INT
+# is not followed: a keyboard request of the calculator that comes back
+# into the hook only passes on to the previous handler.
 import os
 import re
 import subprocess
@@ -94,9 +109,128 @@ def read_symbols(nm, elf):
     return address, {name: names for names in at.values() for name in names}
 
 
+# The roots of the reach checks, and where their walks must not arrive.
+RESIDENT_ROOTS = ["KeyboardHookStub", ROOT, "_Z12FaultHandlerv"]
+HELP_ROOT = "_Z8ShowHelpv"
+SYMBOL_LINE = re.compile(r"^([0-9a-f]+) (.{7}) (\S+)\t([0-9a-f]+)\s+(?:\.hidden\s+)?(\S+)$")
+RELOCATION_LINE = re.compile(r"^[0-9a-f]+\s+R_386_\w+\s+(\S+)$")
+
+
+class Objects:
+    """The sections of the objects as nodes of a graph: a section refers to
+    another when a relocation in it names a symbol defined there."""
+
+    def __init__(self, objdump, paths):
+        self.refs, self.functions = {}, {}
+        local, defined, sections, relocations = {}, {}, {}, []
+        for path in paths:
+            out = subprocess.run([objdump, "-t", "-r", "-w", path], capture_output=True, text=True,
+                                 check=True).stdout
+            local[path], sections[path], section = {}, set(), None
+            for line in out.splitlines():
+                m = SYMBOL_LINE.match(line)
+                if m:
+                    flags, where, name = m.group(2), m.group(3), m.group(5)
+                    if where.startswith("*"):
+                        continue  # undefined, absolute, common
+                    if "d" in flags:
+                        sections[path].add(name)
+                    elif flags[0] == "l":
+                        local[path][name] = where
+                    else:
+                        defined[name] = (path, where)
+                    if "F" in flags:
+                        self.functions.setdefault((path, where), name)
+                    continue
+                m = re.match(r"^RELOCATION RECORDS FOR \[(\S+)\]:", line)
+                if m:
+                    section = m.group(1)
+                    continue
+                m = RELOCATION_LINE.match(line)
+                if m and section:
+                    relocations.append((path, section, re.split(r"[+-]0x", m.group(1))[0]))
+        self.defined = defined
+        for path, section, name in relocations:
+            if name in sections[path]:
+                target = (path, name)
+            elif name in local[path]:
+                target = (path, local[path][name])
+            else:
+                target = defined.get(name)  # None: a symbol of the linker script
+            if target and target != (path, section):
+                self.refs.setdefault((path, section), set()).add(target)
+
+    def name(self, node):
+        return self.functions.get(node, node[1])
+
+    def walk(self, roots, bad):
+        """The first chain of references from a root to a node for which
+        bad(section) holds, or None."""
+        parent = {}
+        queue = [self.defined[r] for r in roots if r in self.defined]
+        for node in queue:
+            parent[node] = None
+        while queue:
+            node = queue.pop(0)
+            if bad(node[1]):
+                section, chain = node[1], []
+                while node:
+                    chain.append(self.name(node))
+                    node = parent[node]
+                chain = demangled(chain[::-1])
+                return chain[:-1] + [f"{chain[-1]} (in {section})"] if chain[-1] != section else chain
+            for target in sorted(self.refs.get(node, ())):
+                if target not in parent:
+                    parent[target] = node
+                    queue.append(target)
+        return None
+
+
+def demangled(names):
+    try:
+        out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True).stdout
+    except OSError:
+        return names
+    lines = out.splitlines()
+    return lines if len(lines) == len(names) else names
+
+
+def check_reach(objdump, paths):
+    """The two reach checks; returns the failures."""
+    objects = Objects(objdump, paths)
+    failures = []
+    for root in (ROOT, HELP_ROOT):
+        if root not in objects.defined:
+            failures.append(f"no function {root} in the objects: the reach checks need it")
+    chain = objects.walk(RESIDENT_ROOTS, lambda section: section.startswith(".startup"))
+    if chain:
+        failures.append("resident code reaches the start-up part, which DOS gets back: "
+                        + " -> ".join(chain))
+    chain = objects.walk([HELP_ROOT], lambda section: section.startswith(".noinit.scratch"))
+    if chain:
+        failures.append("the help page's code uses the scratch storage laid over its copy of the "
+                        "window: " + " -> ".join(chain))
+    return failures
+
+
 def main():
-    nm, elf, reserve = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    frames, calls, names = read_graphs(graph_files(sys.argv[4:]))
+    args = sys.argv[1:]
+    objects = []
+    if "--objects" in args:
+        at = args.index("--objects")
+        objects, args = args[at + 1:], args[:at]
+    if args and args[0] == "--reach":
+        objects, args = args[1:], []
+    if objects:
+        failures = check_reach(objects[0], objects[1:])
+        if failures:
+            sys.exit("dos_stack.py: " + "\n  ".join(failures))
+        print(f"-- resident reach: nothing from the hook or the fault handler in the start-up part, "
+              f"no scratch storage from the help page ({len(objects) - 1} objects)")
+    if not args:
+        return
+    nm, elf, reserve = args[0], args[1], int(args[2])
+    frames, calls, names = read_graphs(graph_files(args[3:]))
     address, same = read_symbols(nm, elf)
     size = address["HookStackTop"] - address["HookStackBottom"]
     # Start-up puts the hook into vector 16h just before it ends: a keyboard

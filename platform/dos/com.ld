@@ -59,7 +59,8 @@ SECTIONS
     __help_screen_end = .;
   }
   /* The engine's scratch storage, dead while the help page is up, shares the
-   * help page's copy of the calculator's window. */
+   * help page's copy of the calculator's window (dos_stack.py checks that the
+   * help page's code uses none of it). */
   .scratch __help_screen_start (NOLOAD) : {
     *(.noinit.scratch)
     __scratch_end = .;

@@ -32,6 +32,24 @@ foreach(case "bad_constructor:needs.a.constructor" "bad_division:__udivdi3")
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/refused -P ${here}/link_must_fail.cmake)
 endforeach()
 
+# The link-time checks of what resident code reaches (dos_stack.py) refuse a
+# hook and a fault handler that reach start-up code, and help page code that
+# uses the scratch storage.
+if(Python3_Interpreter_FOUND)
+  foreach(case "hook_calls_startup:KeyboardHook.*ScanCodeOf.*[.]startup"
+               "fault_calls_startup:FaultHandler.*ReportFault.*ShowNotice.*[.]startup"
+               "help_uses_scratch:ShowHelp.*CountDigits.*[.]noinit[.]scratch")
+    string(REPLACE ":" ";" case ${case})
+    list(GET case 0 source)
+    list(GET case 1 expect)
+    add_test(NAME dos_reach_check_refuses_${source}
+      COMMAND ${CMAKE_COMMAND} -DCXX=${ZENTROX_DOS_CXX} "-DFLAGS=${ZENTROX_DOS_CXX_FLAGS}"
+              "-DCHECK=${Python3_EXECUTABLE};${ZENTROX_BUILD_TOOLS}/dos_stack.py;--reach;${ZENTROX_DOS_OBJDUMP}"
+              -DSOURCE=${here}/${source}.cpp -DEXPECT=${expect}
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/refused -P ${here}/link_must_fail.cmake)
+  endforeach()
+endif()
+
 if(Python3_Interpreter_FOUND AND ZENTROX_DOSBOX_TESTS)
   dosbox_unittests(PREFIX dos_ MODULE dos_programs_test DIRECTORY ${here}
     CASES Hello Raise ProcessorCheck Maths Reals Resident Zeval ZevalCorpus
