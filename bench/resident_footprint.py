@@ -14,8 +14,8 @@ memory chain), then prints:
     bss, screen buffers, the scratch storage laid over the help page's copy, the
     calculator's stack, the PSP) and the object files and sections that take the
     most of it;
-  - what each lever on the footprint gave, from footprint_levers.txt beside this
-    script (measured figures, kept by hand).
+  - what each lever on the footprint does, from footprint_levers.txt beside this
+    script (written by footprint_levers.py).
 A report of figures; it fails only when it cannot measure.
 
     bench/resident_footprint.py [--dos-dir build/dos] [--test-dir build/dostest]
@@ -258,30 +258,27 @@ def report_image(dos_dir, resident_bytes, top, out):
 
 
 def read_levers(path):
-    """[(before, after, taken, lever)] of the levers file: lines "before after
-    taken|left lever", '#' comments."""
+    """[(taken, with, without, lever)] of the levers file (footprint_levers.py
+    writes it): lines "taken|left WITH WITHOUT lever", '#' comments."""
     levers = []
     for line in open(path, encoding="utf-8"):
-        line = line.split("#", 1)[0].strip()
-        if line:
-            before, after, taken, name = line.split(None, 3)
-            levers.append((int(before), int(after), taken == "taken", name))
+        if line.strip() and not line.startswith("#"):
+            taken, with_it, without, name = line.split(None, 3)
+            levers.append((taken == "taken", int(with_it), int(without), name.strip()))
     return levers
 
 
 def report_levers(resident_bytes, out):
     if not os.path.exists(LEVERS):
         return
-    out(f"What each lever gave (resident bytes, measured one after the other; {os.path.basename(LEVERS)}):")
-    out(f"  {'before':>7s} {'after':>7s} {'gain':>7s}  lever")
+    out(f"What each lever does on the tree it was measured on ({os.path.basename(LEVERS)},")
+    out("  bench/footprint_levers.py; resident bytes with the lever, without it):")
     levers = read_levers(LEVERS)
-    for before, after, taken, name in levers:
-        if taken:
-            out(f"  {before:7d} {after:7d} {after - before:+7d}  {name}")
-    out("Measured and left out:")
-    for before, after, taken, name in levers:
-        if not taken:
-            out(f"  {before:7d} {after:7d} {after - before:+7d}  {name}")
+    for title, state in (("Taken:", True), ("Left out:", False)):
+        out(title)
+        for taken, with_it, without, name in levers:
+            if taken == state:
+                out(f"  {with_it:7d} {without:7d} {with_it - without:+7d}  {name}")
     out(f"  now: {resident_bytes} bytes")
 
 
