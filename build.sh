@@ -45,10 +45,10 @@ case "$what" in
     # A user's ordinary build is a Release build: every target must build there
     # too, and the host tests pass with its optimisation. The DOS programs are
     # the same in both trees (their flags do not depend on the build type), so
-    # their DOSBox runs are not repeated.
+    # their DOSBox and FreeDOS runs are not repeated.
     configure build/release Release
     cmake --build build/release -j "$jobs"
-    ctest --test-dir build/release --output-on-failure -j "$jobs" -LE dosbox
+    ctest --test-dir build/release --output-on-failure -j "$jobs" -LE 'dosbox|freedos'
     ;;
   run)
     cmake --build build -j "$jobs" --target zentrox-sim

@@ -12,6 +12,9 @@ have python3 || need+=(python3)
 have dosbox || need+=(dosbox)
 have nasm || need+=(nasm)
 have tmux || need+=(tmux)
+# FreeDOS under QEMU (tests/freedos): the PC with its BIOS, and the disk tools.
+have qemu-system-i386 || need+=(qemu-system-x86)
+have mcopy || need+=(mtools)
 # The 32-bit C headers that g++ -m16 reads for the DOS build.
 [ -f /usr/include/x86_64-linux-gnu/gnu/stubs-32.h ] || need+=(libc6-dev-i386)
 have clang++ || need+=(clang)

@@ -1,12 +1,14 @@
 ; keyread.asm - reads keys through INT 16h and records each with a check that the call kept the registers.
 ;
-; KEYREAD [/E] [/P] [/D] [/C] [/N=count]
+; KEYREAD [/E] [/P] [/D] [/C] [/S] [/N=count]
 ;   /E        the extended functions: 10h reads, 11h tests (00h and 01h otherwise)
 ;   /D        reads through DOS instead (INT 21h function 08h, which reaches INT 16h inside
 ;             DOS); AL is the character, an extended key comes as 00h and then its scan code;
 ;             /P has no effect then
-;   /P        before each read, tests for a key until one is reported
+;   /P        before each read, tests for a key until one is reported (for at most ten
+;             seconds by the BIOS clock: a real keyboard is slower than any count of tests)
 ;   /C        clears the screen first (sets the current video mode again)
+;   /S        also writes each line to COM1 (com1.inc), after the screen and the file
 ;   /N=count  stops after count keys; without it, after reading ESC (character code 1Bh)
 ; Every call gets new values in BX CX DX SI DI BP ES and alternately all or none of the flags
 ; CF PF AF ZF SF DF OF set (IF always set); afterwards all of them, DS, SS and SP must be as
@@ -24,7 +26,7 @@
         org     100h
 
 MaxKeys         equ 2000                ; reads without /N before giving up
-MaxPolls        equ 30000               ; empty tests before giving up
+PollTicks       equ 182                 ; timer ticks (ten seconds) of empty tests before giving up
 TestedFlags     equ 0ED5h               ; OF DF IF SF ZF AF PF CF
 ZeroFlag        equ 40h
 ChangedFlags    equ 0CD5h               ; all of TestedFlags but IF
@@ -87,6 +89,8 @@ start:  cld
 ; Tests until a key is reported and records it; CF set when none came.
 PollForKey:
         mov     word [EmptyPolls], 0
+        call    Ticks
+        mov     [PollStart], ax
 .again: mov     al, [ReadFunction]
         inc     al
         mov     [CallFunction], al
@@ -101,7 +105,11 @@ PollForKey:
         call    AppendCheck
         call    EndLine
 .empty: inc     word [EmptyPolls]
-        cmp     word [EmptyPolls], MaxPolls
+        jnz     .count
+        dec     word [EmptyPolls]       ; the count stays at FFFFh
+.count: call    Ticks
+        sub     ax, [PollStart]
+        cmp     ax, PollTicks
         jb      .again
         stc
         ret
@@ -117,6 +125,14 @@ PollForKey:
         call    Hex4
         call    EndLine
         clc
+        ret
+
+; AX = the low word of the BIOS timer tick count (0040h:006Ch).
+Ticks:  push    ds
+        mov     ax, 40h
+        mov     ds, ax
+        mov     ax, [6Ch]
+        pop     ds
         ret
 
 ; Raises INT 16h with function CallFunction and fresh register values; stores what came back.
@@ -269,23 +285,23 @@ EndLine:
         int     21h
         mov     ah, 3Eh
         int     21h
-.ret:   ret
+.ret:   cmp     byte [Serial], 0
+        je      .done
+        mov     si, Line
+        mov     cx, [LineLength]
+        call    Com1Write
+.done:  ret
 
 %include "hex.inc"
+%include "com1.inc"
+%include "switch.inc"
 
 TakeOptions:
         mov     si, 81h
         mov     cl, [80h]
         xor     ch, ch
-.next:  jcxz    .ret
-        lodsb
-        dec     cx
-        cmp     al, '/'
-        jne     .next
-        jcxz    .ret
-        lodsb
-        dec     cx
-        and     al, 0DFh
+.next:  call    NextSwitch
+        jc      .ret
         cmp     al, 'E'
         jne     .p
         mov     byte [ReadFunction], 10h
@@ -299,9 +315,13 @@ TakeOptions:
         mov     byte [ClearScreen], 1
         jmp     .next
 .d:     cmp     al, 'D'
-        jne     .n
+        jne     .s
         mov     byte [ReadFunction], 08h
         mov     byte [CallInterrupt], 21h
+        jmp     .next
+.s:     cmp     al, 'S'
+        jne     .n
+        mov     byte [Serial], 1
         jmp     .next
 .n:     cmp     al, 'N'
         jne     .next
@@ -330,10 +350,12 @@ ReadFunction    db 00h
 CallFunction    db 00h
 Poll            db 0
 ClearScreen     db 0
+Serial          db 0
 Failed          db 0
 StopAfter       dw 0
 KeysRead        dw 0
 EmptyPolls      dw 0
+PollStart       dw 0
 CallNumber      dw 0
 LineLength      dw 0
 Seeds           dw 1111h, 2222h, 3333h, 4444h, 5555h, 6666h

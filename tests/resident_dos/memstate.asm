@@ -7,11 +7,16 @@
 ;                              segment, owner, paragraphs, name
 ; The chain is walked with the upper memory blocks linked; the link is put back
 ; as it was.
+;   MEMSTATE [/L] [/S]
+;   /L   one more line at the end: LOL ssss:oooo, the address of DOS's list of
+;        lists (the first memory control block's segment is the word before it)
+;   /S   also writes the report to COM1 (com1.inc)
 ;   nasm -f bin -o MEMSTATE.COM memstate.asm
         cpu     8086
         org     100h
 
 start:  cld
+        call    TakeOptions
         push    cs
         pop     es
         mov     di, buffer
@@ -63,6 +68,8 @@ start:  cld
         int     21h
         mov     ah, 52h
         int     21h
+        mov     [ListOfLists], bx
+        mov     [ListOfLists+2], es
         mov     ax, [es:bx-2]
         push    cs
         pop     es
@@ -114,14 +121,47 @@ start:  cld
         xor     bh, bh
         mov     bl, [link]
         int     21h
-        mov     cx, di
+        cmp     byte [WithList], 0
+        je      .write
+        mov     si, LolText
+        call    Copy
+        mov     ax, [ListOfLists+2]
+        call    Hex4
+        mov     al, ':'
+        stosb
+        mov     ax, [ListOfLists]
+        call    Hex4
+        call    NewLine
+.write: mov     cx, di
         sub     cx, buffer
+        push    cx
         mov     ah, 40h
         mov     bx, 1
         mov     dx, buffer
         int     21h
-        mov     ax, 4C00h
+        pop     cx
+        cmp     byte [Serial], 0
+        je      .exit
+        mov     si, buffer
+        call    Com1Write
+.exit:  mov     ax, 4C00h
         int     21h
+
+; Sets WithList for /L and Serial for /S, from the command tail.
+TakeOptions:
+        mov     si, 81h
+        mov     cl, [80h]
+        xor     ch, ch
+.next:  call    NextSwitch
+        jc      .ret
+        cmp     al, 'L'
+        jne     .s
+        mov     byte [WithList], 1
+.s:     cmp     al, 'S'
+        jne     .next
+        mov     byte [Serial], 1
+        jmp     .next
+.ret:   ret
 
 ; Copies the zero-terminated text at DS:SI to ES:DI.
 Copy:   push    ax
@@ -143,10 +183,16 @@ NewLine:
         ret
 
 %include "../dosbox/hex.inc"
+%include "../dosbox/com1.inc"
+%include "../dosbox/switch.inc"
 
 LinkText        db 'LINK ', 0
 StrategyText    db ' STRATEGY ', 0
 VecText         db 'VEC ', 0
 McbText         db 'MCB ', 0
+LolText         db 'LOL ', 0
 link            db 0
+WithList        db 0
+Serial          db 0
+ListOfLists     dw 0, 0
 buffer:
