@@ -24,6 +24,7 @@ process group of its own that is always killed, and the folder always removed.
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -203,6 +204,15 @@ def walk_chain(read, first):
 
 # ---------------------------------------------------------------- the machine
 
+def _die_with_parent():
+    """In QEMU's process before it starts: a SIGKILL when the test process ends, however
+    it ends (a ctest timeout kills it, and QEMU runs in a session of its own)."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 class FreeDos:
     """A FreeDOS machine under QEMU: a copy of `image` with `files` (host paths, or a
     dict DOS path -> bytes or host path; a DOS path may name a folder of the image,
@@ -252,8 +262,8 @@ class FreeDos:
         shutil.copyfile(os.path.join(freedos_dir(), self.image), self.disk)
         os.chmod(self.disk, 0o644)
         for name in self.remove:
-            self._mtools("mdeltree" if "." not in name.lstrip(".") else "mdel", f"::{name}",
-                         check=False)
+            if self._mtools("mdel", f"::{name}", check=False) is None:
+                self._mtools("mdeltree", f"::{name}")
         items = dict(self.files) if isinstance(self.files, dict) else {
             dos_name(p): p for p in self.files}
         items["CONFIG.SYS"] = dos_lines(self.config)
@@ -271,7 +281,7 @@ class FreeDos:
         self.log = open(os.path.join(self.work, "qemu.log"), "wb")
         self.proc = subprocess.Popen(command, cwd=self.work, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=subprocess.STDOUT,
-                                     start_new_session=True)
+                                     start_new_session=True, preexec_fn=_die_with_parent)
         self.started = time.monotonic()
         self._connect()
 
@@ -287,11 +297,16 @@ class FreeDos:
         self._mtools("mcopy", "-o", source, target)
 
     def _mtools(self, tool, *args, check=True):
+        """Runs an mtools command on the disk; its output, or None when it failed
+        (RigError with `check`)."""
         proc = subprocess.run([tool, "-i", self.disk, *args], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, env=dict(os.environ, MTOOLS_NO_VFAT="1"),
                               check=False)
-        if check and proc.returncode != 0:
-            raise RigError(f"{tool} {' '.join(args)}: {proc.stdout.decode(errors='replace')}")
+        if proc.returncode != 0:
+            if check:
+                raise RigError(f"{tool} {' '.join(args)}: "
+                               f"{proc.stdout.decode(errors='replace')}")
+            return None
         return proc.stdout
 
     def _connect(self):
@@ -542,11 +557,17 @@ class FreeDos:
 
 # ---------------------------------------------------------------- running the tests
 
+def _terminate(signum, frame):
+    raise SystemExit(f"stopped by signal {signum}")
+
+
 def main_for_tests(module, names):
     """Runs the unittest classes `names` of `module`; when every test was skipped,
     prints "skipped: <reason>" and returns SKIP_RETURN_CODE, so that ctest counts a
     missing image, QEMU or mtools as skipped, never as passed."""
     import unittest
+    # A SIGTERM (ctest's timeout, a Ctrl-C of make) unwinds: QEMU stopped, folders removed.
+    signal.signal(signal.SIGTERM, _terminate)
     suite = unittest.defaultTestLoader.loadTestsFromNames(names, module)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
