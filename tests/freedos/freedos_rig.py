@@ -4,20 +4,20 @@ the QEMU monitor, reads the screen, guest memory and COM1, and hands back the fi
 of the disk.
 
 As a module:
-    from freedos_rig import FreeDos, require
+    from freedos_rig import FreeDos, require, zentrox_com
     require("FREEDOS.IMG")                 # raises Unavailable (a skip) when it cannot run
-    with FreeDos(files=[zentrox_com()], autoexec=["ZENTROX NS"]) as pc:
-        pc.wait_screen(lambda s: "A:\\>" in s.row(4))
+    with FreeDos([zentrox_com()], ["ZENTROX NS", "cls"]) as pc:
+        pc.expect(END_MARK)                # AUTOEXEC.BAT has run (COM1)
         pc.key("alt-c")
         shot = pc.wait_screen(lambda s: s.text(39, 4, 2) == "> ")
-        pc.type("1+2\\r")
-        pc.expect("...")                   # waits for a text on COM1
-    pc.file("KEYREAD.TXT")                 # read back from the disk after QEMU stopped
+        pc.type("1+2\r")
+        pc.stop()
+        data = pc.file("KEYREAD.TXT")      # the disk, read once QEMU has stopped
 
 From the shell:
-    freedos_rig.py [--image APPS720.IMG] [--keep DIR] FILE... [-c COMMAND ...]
-boots with the files and an AUTOEXEC.BAT of the commands, then waits at the prompt
-with the monitor's socket in the kept folder (--keep), until Ctrl-C.
+    freedos_rig.py [--image APPS720.IMG] [--high] [--icount] [--keep] FILE... [-c COMMAND ...]
+boots with the files and an AUTOEXEC.BAT of the commands, prints the screen once they
+have run and waits until Ctrl-C; the monitor's socket is in the temporary folder.
 
 Each machine gets a fresh temporary folder with a copy of the image; QEMU runs in a
 process group of its own that is always killed, and the folder always removed.
@@ -42,7 +42,7 @@ from dosbox_rig import (Cursor, Snapshot, compare_screen, dos_dir, dos_name,  # 
 # The exit code ctest counts as skipped (SKIP_RETURN_CODE in CMakeLists.txt).
 SKIP_RETURN_CODE = 77
 DEFAULT_TIMEOUT = 30.0  # seconds for one wait
-POLL = 0.003  # seconds between two looks at the guest
+POLL = 0.001  # seconds between two looks at the guest
 HOLD = 5  # milliseconds of guest time a typed key is held down
 KEYS_AT_ONCE = 3  # keys in flight at most: QEMU's PS/2 queue holds 16 bytes, a key up to 4
 DISK = "disk.img"
@@ -326,26 +326,37 @@ class FreeDos:
                     raise RigError("QEMU's monitor did not open")
                 time.sleep(POLL)
         self.sock.settimeout(10)
+        self.pending = b""
         self._reply()
 
     def _reply(self):
-        data = b""
-        while not data.endswith(b"(qemu) "):
+        """What the monitor writes up to its next prompt."""
+        while True:
+            end = self.pending.find(b"(qemu) ")
+            if end >= 0:
+                reply, self.pending = self.pending[:end], self.pending[end + 7:]
+                return reply.decode("latin-1")
             chunk = self.sock.recv(65536)
             if not chunk:
                 raise RigError("QEMU's monitor closed")
-            data += chunk
-        return data[:-7].decode("latin-1")
+            self.pending += chunk
 
     def monitor(self, command):
-        """Runs a monitor command; its output (the echo and terminal codes stripped)."""
+        """Runs a monitor command; its output (its echo and terminal codes stripped)."""
+        return self.monitor_all([command])[0]
+
+    def monitor_all(self, commands):
+        """Runs monitor commands sent at once (one round trip); the output of each."""
         if self.sock is None:
             raise RigError("the machine is not running")
-        self.sock.sendall(command.encode() + b"\n")
-        text = self._reply()
-        text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]|\x1b[@-Z\\-_]", "", text)
-        lines = text.replace("\r", "").split("\n")
-        return "\n".join(lines[1:]).strip()
+        commands = list(commands)
+        self.sock.sendall(b"".join(command.encode() + b"\n" for command in commands))
+        outputs = []
+        for _ in commands:
+            text = re.sub(r"\x1b\[[0-9;]*[A-Za-z]|\x1b[@-Z\\-_]", "", self._reply())
+            lines = text.replace("\r", "").split("\n")
+            outputs.append("\n".join(lines[1:]).strip())
+        return outputs
 
     def stop(self):
         """Stops QEMU (quit, then its whole process group); the disk stays readable."""
@@ -400,32 +411,40 @@ class FreeDos:
 
     def key(self, *names, hold=None):
         """Presses each QEMU key (e.g. "alt-c", "esc", "ret", "shift-equal") in turn, held
-        for `hold` ms, and waits until the BIOS has put them into its keyboard buffer:
-        every key a test presses gives a key code. A few keys at a time, so that QEMU's
-        queue of input events (which drops what comes beyond its limit) stays short."""
+        for `hold` ms, and returns once the BIOS has put them all into its keyboard
+        buffer: every key a test presses gives a key code. At most KEYS_AT_ONCE keys are
+        on their way at any time (the next is sent when the BIOS has taken one), so
+        that nothing overflows QEMU's PS/2 queue or its queue of input events."""
         names = list(names)
         hold = hold or self.hold
-        for start in range(0, len(names), KEYS_AT_ONCE):
-            chunk = names[start:start + KEYS_AT_ONCE]
-            before = self._buffer_tail()
-            for name in chunk:
-                out = self.monitor(f"sendkey {name} {hold}")
-                if out:
-                    raise RigError(f"sendkey {name}: {out}")
-            self.wait(lambda: self._keys_stored(before) >= len(chunk),
-                      f"the BIOS to take the keys {' '.join(chunk)}", poll=POLL / 3)
+        tail, size = self._buffer_tail()
+        sent = taken = 0
+        deadline = time.monotonic() + self.timeout
+        while taken < len(names):
+            batch = names[sent:taken + KEYS_AT_ONCE]
+            if batch:
+                for name, out in zip(batch, self.monitor_all(f"sendkey {n} {hold}" for n in batch)):
+                    if out:
+                        raise RigError(f"sendkey {name}: {out}")
+                sent += len(batch)
+            else:
+                time.sleep(POLL)
+            now = self._buffer_tail()[0]
+            if now != tail:
+                taken += (now - tail) % size // 2
+                tail = now
+                deadline = time.monotonic() + self.timeout
+            elif time.monotonic() > deadline:
+                raise RigError(f"the BIOS took {taken} of the keys {' '.join(names)} "
+                               f"(none for {self.timeout} s)\nscreen:\n{self.screen().render()}")
 
     def _buffer_tail(self):
-        """(tail, start, end) of the BIOS keyboard buffer (0040h:001Ch, 80h, 82h)."""
+        """The tail of the BIOS keyboard buffer (0040h:001Ch, where the next key goes) and
+        the buffer's size in bytes (0040h:0080h to 0082h)."""
         data = self.memory(0x41C, 0x68)
         word = lambda at: data[at] | data[at + 1] << 8  # noqa: E731
-        return word(0), word(0x64), word(0x66)
-
-    def _keys_stored(self, before):
-        tail0, start, end = before
-        tail = self._buffer_tail()[0]
-        size = end - start if end > start else 32
-        return (tail - tail0) % size // 2
+        start, end = word(0x64), word(0x66)
+        return word(0), (end - start if end > start else 32)
 
     def type(self, text, hold=None):
         """Types `text` on a US keyboard; "\\r" is ENTER, "\\x1b" ESC."""
@@ -435,21 +454,28 @@ class FreeDos:
 
     def memory(self, address, size):
         """`size` bytes of guest memory from the physical `address`."""
-        name = "mem.bin"
-        path = os.path.join(self.work, name)
-        out = self.monitor(f"pmemsave {address:#x} {size} {name}")
-        if out:
-            raise RigError(f"pmemsave: {out}")
-        with open(path, "rb") as f:
-            data = f.read()
-        if len(data) != size:
-            raise RigError(f"pmemsave gave {len(data)} bytes, not {size}")
-        return data
+        return self.memory_all([(address, size)])[0]
+
+    def memory_all(self, ranges):
+        """The bytes of each (address, size) of guest memory, read in one round trip."""
+        names = [f"mem{n}.bin" for n in range(len(ranges))]
+        outputs = self.monitor_all(f"pmemsave {address:#x} {size} {name}"
+                                   for (address, size), name in zip(ranges, names))
+        blocks = []
+        for (_, size), name, out in zip(ranges, names, outputs):
+            if out:
+                raise RigError(f"pmemsave: {out}")
+            with open(os.path.join(self.work, name), "rb") as f:
+                data = f.read()
+            if len(data) != size:
+                raise RigError(f"pmemsave gave {len(data)} bytes, not {size}")
+            blocks.append(data)
+        return blocks
 
     def screen(self):
         """The text screen (page 0 of B800h) with the cursor, as a Snapshot."""
-        data = self.memory(0xB8000, 4000)
-        return Snapshot(data, bios_cursor(self.memory(0x400, 256)))
+        data, bios = self.memory_all([(0xB8000, 4000), (0x400, 256)])
+        return Snapshot(data, bios_cursor(bios))
 
     def vectors(self):
         return parse_vectors(self.memory(0, 1024))
@@ -583,7 +609,7 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description="Boot FreeDOS under QEMU with some files.")
     ap.add_argument("--image", default="FREEDOS.IMG")
     ap.add_argument("--high", action="store_true", help="HIMEM and DOS=HIGH in CONFIG.SYS")
-    ap.add_argument("--no-icount", action="store_true")
+    ap.add_argument("--icount", action="store_true", help="-icount shift=0")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     ap.add_argument("-c", "--run", action="append", default=[], metavar="COMMAND")
     ap.add_argument("files", nargs="*")
@@ -593,18 +619,15 @@ def main(argv=None):
     except Unavailable as e:
         print(f"skipped: {e}")
         return SKIP_RETURN_CODE
-    pc = FreeDos(a.files, a.run, image=a.image, config=HIGH_CONFIG if a.high else PLAIN_CONFIG,
-                 icount=not a.no_icount, keep=a.keep)
-    with pc:
+    with FreeDos(a.files, a.run, image=a.image, config=HIGH_CONFIG if a.high else PLAIN_CONFIG,
+                 icount=a.icount, keep=a.keep) as pc:
         pc.expect(END_MARK)
         print(pc.screen().render())
         print(f"monitor: {os.path.join(pc.work, MONITOR)}; Ctrl-C stops", file=sys.stderr)
         try:
-            while pc.proc.poll() is None:
-                time.sleep(0.5)
+            pc.proc.wait()
         except KeyboardInterrupt:
             pass
-    pc.close()
     return 0
 
 
