@@ -6,8 +6,8 @@
 #include "popup/code_page_437.h"
 #include "popup/display.h"
 #include "popup/enter_line.h"
+#include "popup/fault_handler.h"
 #include "popup/popup.h"
-#include "resident/fault_handler.h"
 
 namespace {
 

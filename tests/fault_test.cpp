@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "popup/fault_handler.h"
 #include "popup_screen.h"
-#include "resident/fault_handler.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 # DOS build's test programs).
 add_dos_program(NAME POPTEST PARTS dos_engine dos_popup
   ${CMAKE_SOURCE_DIR}/resident/screen_buffers.cpp
-  ${CMAKE_SOURCE_DIR}/resident/fault_handler.cpp
   ${CMAKE_SOURCE_DIR}/platform/console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/popup_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/poptest.cpp)

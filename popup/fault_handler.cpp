@@ -1,7 +1,7 @@
 // fault_handler.cpp - turns the floating-point run-time errors into the
 // calculator's errors 13 to 15 and carries on in the pop-up; any other run-time
 // error gets a short fatal message.
-#include "resident/fault_handler.h"
+#include "popup/fault_handler.h"
 
 #include "engine/engine.h"
 #include "engine/fault.h"
