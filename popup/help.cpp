@@ -5,7 +5,7 @@
 #include "popup/display.h"
 #include "popup/help_page.h"
 #include "popup/popup.h"
-#include "resident/screen_buffers.h"
+#include "popup/screen_buffers.h"
 
 void UnpackableHelpPage(); // never defined: a page the packing cannot hold fails to compile
 

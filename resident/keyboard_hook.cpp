@@ -4,8 +4,8 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
+#include "popup/screen_buffers.h"
 #include "resident/resident.h"
-#include "resident/screen_buffers.h"
 
 uint8_t SavedCursorColumn = 0;
 uint8_t SavedCursorRow = 0;

@@ -13,7 +13,7 @@
 #include "platform/pc/simulated_pc.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
-#include "resident/screen_buffers.h"
+#include "popup/screen_buffers.h"
 
 namespace PopupTesting {
 

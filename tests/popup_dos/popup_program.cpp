@@ -7,7 +7,7 @@
 #include "engine/fault.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
-#include "resident/screen_buffers.h"
+#include "popup/screen_buffers.h"
 
 void RunPopupProgram() {
   InitConsole();

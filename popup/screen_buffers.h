@@ -1,6 +1,8 @@
 // screen_buffers.h - the copy of the text screen under the calculator, the copy of
 // the calculator's window under the help page, and the operations that fill and
-// empty them, without snow on a first-generation colour adapter.
+// empty them, without snow on a first-generation colour adapter. They belong to
+// the pop-up: the help page puts the screen around the window back from the copy
+// under the calculator, which the keyboard hook (resident/) fills and empties.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // screen_buffers.cpp - saving and restoring the text screen and the calculator's
 // window: block moves, or on a CGA one word at a time inside the display's
 // retrace periods.
-#include "resident/screen_buffers.h"
+#include "popup/screen_buffers.h"
 
 #include "platform/platform.h"
 
