@@ -4,12 +4,13 @@
 // RaiseRunError, which records the code and springs the trap in force. The codes
 // are those of the run-time support: 205 floating-point overflow, 206 underflow,
 // 207 invalid floating-point operation, 200 division by zero, 204 a malformed
-// coded expression (the reducer's defensive checks).
+// coded expression (the reducer's defensive checks). A run-time error with no
+// trap in force ends the program (FatalRunError).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/fault_trap.h"
 
 constexpr uint16_t RunErrorDivisionByZero = 200;
 constexpr uint16_t RunErrorMalformedExpression = 204;
