@@ -8,12 +8,12 @@
 #include "batch/batch_options.h"
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 #include "platform/decimal_text.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "popup/display.h"
 #include "popup/enter_line.h"
-#include "popup/popup.h"
 
 namespace {
 

@@ -9,12 +9,15 @@
 #include <cstdint>
 
 #include "engine/fixed_string.h"
+#include "engine/language.h"
 #include "engine/real.h"
 
 constexpr int LineCapacity = 50; // InputLine, PreviousLine, ExpressionText
-// The coded string has room for the longest coded form of a 38-character line:
-// an implicit "*" after every character, and the wrapping parentheses.
+// The coded string has room for the longest coded form of a line of the field:
+// an implicit "*" between every two characters, and the wrapping parentheses.
 constexpr int WorkCapacity = 80;
+static_assert(FieldCapacity + (FieldCapacity - 1) + 2 <= WorkCapacity,
+              "the coded form of a full field does not fit WorkString");
 constexpr int RegisterCount = 26;
 constexpr uint8_t FirstSlotCode = 124;
 constexpr uint8_t LastSlotCode = 254;

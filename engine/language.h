@@ -1,11 +1,15 @@
 // language.h - the facts of the expression language that more than one place
-// uses: the function words, the negation mark, the range exponent and the angle
-// modes, each defined here once.
+// uses: the length of a line, the function words, the negation mark, the range
+// exponent and the angle modes, each defined here once.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/real.h"
+
+// The columns of the editor's input field: the longest line the engine is given
+// comes from it.
+constexpr int FieldCapacity = 38;
 
 // Stands in the work string for a "-" that negates the operand after it.
 constexpr char NegationMark = 'N';

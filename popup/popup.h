@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 
-// The edit field: window columns 3 to 40 of the prompt's row, right of "> ".
+// The edit field (FieldCapacity columns): window columns 3 to 40 of the prompt's
+// row, right of "> ".
 constexpr int FieldStartColumn = 3;
-constexpr int FieldCapacity = 38;
 
 extern bool LineDone;           // ENTER or ESC ended the line
 extern bool QuitRequested;      // ESC: the pop-up ends
