@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "batch/batch_options.h"
+#include "display/display.h"
+#include "display/enter_line.h"
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "engine/language.h"
 #include "platform/decimal_text.h"
 #include "platform/platform.h"
 #include "platform/text.h"
-#include "popup/display.h"
-#include "popup/enter_line.h"
 
 namespace {
 

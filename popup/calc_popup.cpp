@@ -1,11 +1,11 @@
 // calc_popup.cpp - the pop-up calculator: its frame, the cycle of one line after
 // another (status row, editing, evaluation, result or error) and its end.
+#include "display/display.h"
+#include "display/enter_line.h"
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "platform/platform.h"
 #include "popup/code_page_437.h"
-#include "popup/display.h"
-#include "popup/enter_line.h"
 #include "popup/fault_handler.h"
 #include "popup/popup.h"
 

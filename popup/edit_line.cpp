@@ -1,9 +1,9 @@
 // edit_line.cpp - the line editor: the prompt, the 38-column field in insert or
 // overwrite mode, the one-line history, the angle-mode key and the help key.
+#include "display/display.h"
 #include "engine/engine.h"
 #include "engine/language.h"
 #include "platform/platform.h"
-#include "popup/display.h"
 #include "popup/popup.h"
 
 bool LineDone = false;

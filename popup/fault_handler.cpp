@@ -3,10 +3,10 @@
 // error gets a short fatal message.
 #include "popup/fault_handler.h"
 
+#include "display/display.h"
 #include "engine/engine.h"
 #include "engine/fault.h"
 #include "platform/platform.h"
-#include "popup/display.h"
 #include "popup/popup.h"
 
 void FaultHandler() {

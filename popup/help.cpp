@@ -1,8 +1,8 @@
 // help.cpp - the help page: drawn over the whole screen until a key, after which
 // the screen under it comes back cell for cell (the calculator's window from its
 // own copy, the rest from the copy of the screen under the calculator).
+#include "display/display.h"
 #include "platform/platform.h"
-#include "popup/display.h"
 #include "popup/help_page.h"
 #include "popup/popup.h"
 #include "popup/screen_buffers.h"

@@ -3,8 +3,8 @@
 // does not scroll.
 #pragma once
 
+#include "display/display.h"
 #include "popup/code_page_437.h"
-#include "popup/display.h"
 
 constexpr int HelpRowCount = 25;
 constexpr int HelpRowWidth = 78;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "display/display.h"
 #include "platform/pc_constants.h"
-#include "popup/display.h"
 
 // A raw image of the first 4000 bytes of the video buffer: character byte, then
 // attribute byte, for each cell from the upper left.

@@ -1,9 +1,9 @@
 // startup.cpp - start-up and installation: parameters, the already-installed test,
 // the search for a spare vector, the hook, the sign-on lines, staying resident.
+#include "display/display.h"
 #include "engine/engine.h"
 #include "platform/parameters.h"
 #include "platform/platform.h"
-#include "popup/display.h"
 #include "resident/resident.h"
 
 HotKeyCodes HotKey = {0, HotKeyDefaultScan};

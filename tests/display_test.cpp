@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "display/display.h"
 #include "engine/engine.h"
 #include "engine/real_text.h"
 #include "platform/pc/simulated_pc.h"
 #include "platform/platform.h"
-#include "popup/display.h"
 #include "popup_screen.h"
 
 namespace {

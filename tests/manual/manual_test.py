@@ -44,7 +44,7 @@ ZENTROX_PARAMETERS = ["hot-key", "NS"]
 ZEVAL_OPTIONS = ["/M:RADIANS", "/M:DEGREES", "/M:GRADIANS", "/?"]
 MESSAGES_CHAPTER = "MESSAGES AT LOADING"
 # Where the programs' texts are.
-PROGRAM_FOLDERS = ["resident", "popup", "batch", "tools", os.path.join("platform", "dos")]
+PROGRAM_FOLDERS = ["resident", "popup", "display", "batch", "tools", os.path.join("platform", "dos")]
 
 
 def manual_path():

@@ -1,6 +1,6 @@
 // display.cpp - the status row, the result row and the error rows, written
 // through the console alone.
-#include "popup/display.h"
+#include "display/display.h"
 
 #include "engine/engine.h"
 #include "engine/fault.h"

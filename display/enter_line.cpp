@@ -1,10 +1,10 @@
 // enter_line.cpp - the evaluation of an entered line: the blank line that clears
 // Z, the engine's road from preparation to reduction, and the result row.
-#include "popup/enter_line.h"
+#include "display/enter_line.h"
 
+#include "display/display.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
-#include "popup/display.h"
 
 namespace {
 
