@@ -62,12 +62,16 @@ def source_text(relative):
 
 
 def error_table():
-    """The calculator's error messages by code, from the engine's table."""
-    text = source_text(os.path.join("engine", "registers.cpp"))
-    # An entry ends with a zero, or with DomainEnd where DomainText follows.
+    """The calculator's error messages by code, from the engine's rows."""
+    header = source_text(os.path.join("engine", "engine.h"))
+    names = {name: int(n) for name, n in re.findall(r"(Error\w+) = (\d+),", header)}
+    text = source_text(os.path.join("engine", "error_messages.cpp"))
+    # A row: its code (a number or a name of engine.h), its text, and OutOfDomain
+    # where DomainText follows the text.
     domain = re.search(r'DomainText\[\] = "([^"]*)"', text).group(1)
-    entries = re.findall(r'"\\x([0-9A-Fa-f]{2})"\s*"([^"\\]*)(?:\\0"|"\s*(DomainEnd))', text)
-    return {int(code, 16): message + (domain if ends else "") for code, message, ends in entries}
+    rows = re.findall(r'\{(\w+), "([^"]*)"(, OutOfDomain)?\}', text)
+    return {names[code] if code in names else int(code): message + (domain if ends else "")
+            for code, message, ends in rows}
 
 
 def run_error_codes():
