@@ -48,10 +48,12 @@ constexpr int TextLength(const char* text) {
   return length;
 }
 
-// The table is kept as one string, without a pointer a row: each row is its
-// code in one byte, then its text, ended by a zero, or by DomainEnd where the
-// message goes on with DomainText. A zero code ends the table.
+// The table is kept as one string, without a pointer or a code a row: the
+// message of each code from 1 to LastCode in turn, its text ended by a zero, or
+// by DomainEnd where the message goes on with DomainText; a code without a row
+// has an empty text. The rows stand in the order of their codes.
 constexpr char DomainEnd = '\x01';
+constexpr uint16_t LastCode = ErrorRows[sizeof ErrorRows / sizeof ErrorRows[0] - 1].Code;
 
 // Packs the rows into out (nothing is written when out is null); returns the length.
 constexpr int PackErrorTable(char* out) {
@@ -60,16 +62,18 @@ constexpr int PackErrorTable(char* out) {
     if (out != nullptr) out[n] = static_cast<char>(byte);
     ++n;
   };
+  uint16_t next = 1; // the code whose message comes next
   for (const ErrorRow& row : ErrorRows) {
-    if (row.Code == 0 || row.Code > 0xFF) UnpackableErrorTable();
-    put(row.Code);
+    if (row.Code < next) UnpackableErrorTable();
+    for (; next < row.Code; ++next)
+      put('\0');
     for (const char* c = row.Text; *c != '\0'; ++c) {
       if (*c < ' ') UnpackableErrorTable();
       put(*c);
     }
     put(row.OutOfDomain ? DomainEnd : '\0');
+    ++next;
   }
-  put('\0');
   return n;
 }
 
@@ -99,24 +103,22 @@ ScratchStorage char MessageText[MessageCapacity];
 } // namespace
 
 const char* ErrorMessage(uint16_t code) {
-  for (const char* at = ErrorTable.Bytes; *at != 0;) {
-    uint8_t entry = static_cast<uint8_t>(*at++);
-    if (entry == code) {
-      char* out = MessageText;
-      *out++ = ' ';
-      *out++ = ' ';
-      for (;;) {
-        char c = *at++;
-        if (c == DomainEnd) {
-          at = DomainText;
-          continue;
-        }
-        *out++ = c;
-        if (c == 0) return MessageText;
-      }
-    }
+  if (code == 0 || code > LastCode) return nullptr;
+  const char* at = ErrorTable.Bytes;
+  while (--code != 0)
     while (static_cast<uint8_t>(*at++) >= ' ') {
     }
+  if (*at == 0) return nullptr;
+  char* out = MessageText;
+  *out++ = ' ';
+  *out++ = ' ';
+  for (;;) {
+    char c = *at++;
+    if (c == DomainEnd) {
+      at = DomainText;
+      continue;
+    }
+    *out++ = c;
+    if (c == 0) return MessageText;
   }
-  return nullptr;
 }
