@@ -56,9 +56,7 @@ void ShowStatusRows() {
 }
 
 void ShowResult() {
-  Real result = ResultOfEvaluation();
-  if (TargetRegister != ' ') RegisterOf(TargetRegister) = result;
-  RegisterOf('Z') = result;
+  Real result = StoreResult();
 
   WriteChar(' ');
   int decimals = ResultDecimals(result);

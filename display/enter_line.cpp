@@ -1,5 +1,5 @@
 // enter_line.cpp - the evaluation of an entered line: the blank line that clears
-// Z, the engine's road from preparation to reduction, and the result row.
+// Z, the engine's road (EvaluateLine), and the result row.
 #include "display/enter_line.h"
 
 #include "display/display.h"
@@ -13,19 +13,12 @@ constexpr char ZClearedText[] = " Register Z cleared";
 } // namespace
 
 void EvaluateEnteredLine(const char* line, int length) {
-  while (length > 0 && line[length - 1] == ' ')
-    --length;
-  ExpressionText.Assign(line, length);
   // Whatever the engine writes, and the result row, is LightGreen on Black.
   SetTextColour(LightGreen);
-  if (ExpressionText.Length == 0) {
+  if (!EvaluateLine(line, length)) {
     WriteLine(ZClearedText);
-    RegisterOf('Z') = RealZero;
     return;
   }
-  TargetRegister = ' ';
-  PrepareExpression();
-  if (ErrorCode == 0) ReduceExpression();
   if (ErrorCode != 0) return;
   ShowResult();
   ErrorCode = 0;

@@ -2,8 +2,9 @@
 // reduction and the function step.
 //
 // All state is global and exists once. An entered line goes through
-// PrepareExpression, then (with ErrorCode still 0) ReduceExpression; the result
-// is the value of the slot SlotCounter names.
+// EvaluateLine: PrepareExpression, then (with ErrorCode still 0)
+// ReduceExpression; the result is the value of the slot SlotCounter names, and
+// StoreResult puts it into its registers.
 #pragma once
 
 #include <cstdint>
@@ -78,3 +79,14 @@ uint16_t FirstPosition(uint16_t p, uint16_t q);
 
 // The value of the evaluation that has just ended without error.
 Real ResultOfEvaluation();
+
+// What ENTER does with a line in the engine, called with ErrorCode 0: the line
+// with its trailing blanks cut becomes ExpressionText. A blank line is not
+// evaluated: it clears Z, and the result is false. Otherwise TargetRegister :=
+// blank, PrepareExpression and, with ErrorCode still 0, ReduceExpression;
+// afterwards ErrorCode holds the first error, or is 0 with the result in the
+// slot taken last. A run-time error of the arithmetic springs the trap in force.
+bool EvaluateLine(const char* line, int length);
+// Stores the result of the evaluation that has just ended without error in Z
+// and, on an assignment line, in TargetRegister's register; returns it.
+Real StoreResult();

@@ -12,11 +12,10 @@
 
 #include "engine/engine.h"
 #include "engine/fault.h"
+#include "engine/language.h"
 #include "engine/real_text.h"
 
 namespace {
-
-constexpr size_t FieldWidth = 38;
 
 const char* const AwkwardValues[] = {
     "0",
@@ -123,6 +122,8 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
   RunErrorCode = 0;
   TargetRegister = ' ';
 
+  const char* line = reinterpret_cast<const char*>(data);
+  int length = size < static_cast<size_t>(FieldCapacity) ? static_cast<int>(size) : FieldCapacity;
   if (Coded) {
     ResetSlots();
     int slots = size > 0 ? data[0] % (SlotCount + 1) : 0;
@@ -134,20 +135,18 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
       SlotValue(NewSlot()) = Awkward[k % AwkwardCount];
     WorkString.Assign(reinterpret_cast<const char*>(data),
                       static_cast<int>(size < WorkCapacity ? size : WorkCapacity));
-  } else {
-    size_t length = size < FieldWidth ? size : FieldWidth;
-    while (length > 0 && data[length - 1] == ' ')
-      --length;
-    if (length == 0) return; // the pop-up clears Z instead
-    ExpressionText.Assign(reinterpret_cast<const char*>(data), static_cast<int>(length));
   }
 
+  bool evaluated = true; // false for a blank line, where the pop-up clears Z instead
   bool finished = true;
   RunTrapped(
-      [] {
+      [&] {
         Evaluating = true;
-        if (!Coded) PrepareExpression();
-        if (ErrorCode == 0) ReduceExpression();
+        if (Coded) {
+          ReduceExpression();
+        } else {
+          evaluated = EvaluateLine(line, length);
+        }
         Evaluating = false;
       },
       [&] {
@@ -157,9 +156,9 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
         RunErrorCode = 0;
         finished = false;
       });
-  if (finished && ErrorCode == 0) {
+  if (finished && evaluated && ErrorCode == 0) {
     CheckSuccess();
-    RegisterOf('Z') = ResultOfEvaluation();
+    StoreResult();
   }
 }
 

@@ -32,20 +32,15 @@ Real Value(const char* text) {
 uint16_t OutcomeError;
 Real OutcomeValue;
 
-// What the pop-up does on ENTER, with the fault path of the pop-up turning the
+// The engine's part of ENTER, with the fault path of the pop-up turning the
 // arithmetic's run-time errors 205 to 207 into errors 13 to 15.
 void Evaluate(const char* line) {
-  int length = static_cast<int>(std::strlen(line));
-  while (length > 0 && line[length - 1] == ' ')
-    --length;
-  ExpressionText.Assign(line, length);
-  TargetRegister = ' ';
   ErrorCode = 0;
   OutcomeValue = RealZero;
   RunTrapped(
-      [] {
-        PrepareExpression();
-        if (ErrorCode == 0) ReduceExpression();
+      [line] {
+        if (EvaluateLine(line, static_cast<int>(std::strlen(line))) && ErrorCode == 0)
+          OutcomeValue = StoreResult();
       },
       [] {
         ErrorCode = IsFloatingPointRunError(RunErrorCode) ? ErrorCodeOfRunError(RunErrorCode)
@@ -53,11 +48,6 @@ void Evaluate(const char* line) {
         RunErrorCode = 0;
       });
   OutcomeError = ErrorCode;
-  if (ErrorCode == 0) {
-    OutcomeValue = ResultOfEvaluation();
-    RegisterOf('Z') = OutcomeValue;
-    if (TargetRegister != ' ') RegisterOf(TargetRegister) = OutcomeValue;
-  }
   ErrorCode = 0;
 }
 
