@@ -25,11 +25,10 @@ constexpr char FrameLine = CP437_TEXT(u8"─").Chars[0];
 constexpr char FrameSide = CP437_TEXT(u8"│").Chars[0];
 constexpr int StatusDivider = 20; // counted from 0 at the left end
 
-// Rows of the frame on the screen.
+// Rows of the frame on the screen (the labels' row is StatusRow).
 constexpr int TitleRow = 2;
 constexpr int RuleRow = 3;
 constexpr int StatusRuleRow = 14;
-constexpr int StatusLabelRow = 15;
 
 void WriteFrameRule(int row, const Cp437::Text<3>& ends) {
   char text[FrameWidth];
@@ -73,7 +72,7 @@ void DrawPopupWindow() {
     WriteSide(FrameRight, row);
   }
   WriteFrameRule(StatusRuleRow, StatusRuleEnds);
-  WriteSide(FrameLeft, StatusLabelRow);
+  WriteSide(FrameLeft, StatusRow);
   WriteLabel(ModeLabelText);
   WriteLabel(ZLabelText);
   WriteFrameRule(FrameBottom, FrameBottomEnds);
