@@ -1,5 +1,6 @@
 // layout.h - numbers shared by the assembly and the C++ of the DOS platform.
-// Plain #defines: this header is also read by the assembler.
+// Plain #defines: this header is also read by the assembler; the C++ that
+// includes it checks them against the structs they describe.
 #pragma once
 
 // The calculator's own stack, used while the keyboard hook runs: the worst case
@@ -21,3 +22,23 @@
 #define RegistersEs 16
 #define RegistersFlags 18
 #define RegistersSize 20
+
+#if !defined(__ASSEMBLER__)
+#include <cstddef>
+
+#include "platform/platform.h"
+
+// The offsets above are those of the struct (machine.cpp includes this header,
+// so that every build of the DOS platform checks them).
+static_assert(offsetof(Registers, ax) == RegistersAx);
+static_assert(offsetof(Registers, bx) == RegistersBx);
+static_assert(offsetof(Registers, cx) == RegistersCx);
+static_assert(offsetof(Registers, dx) == RegistersDx);
+static_assert(offsetof(Registers, si) == RegistersSi);
+static_assert(offsetof(Registers, di) == RegistersDi);
+static_assert(offsetof(Registers, bp) == RegistersBp);
+static_assert(offsetof(Registers, ds) == RegistersDs);
+static_assert(offsetof(Registers, es) == RegistersEs);
+static_assert(offsetof(Registers, flags) == RegistersFlags);
+static_assert(sizeof(Registers) == RegistersSize);
+#endif

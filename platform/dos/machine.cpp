@@ -1,6 +1,7 @@
 // machine.cpp - the machine and DOS services of platform.h on the real PC:
 // far memory through FS, ports, the interrupt flag and the DOS calls.
 #include "platform/decimal_text.h"
+#include "platform/dos/layout.h"
 #include "platform/platform.h"
 
 extern "C" {
