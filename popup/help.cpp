@@ -86,8 +86,10 @@ constexpr int PhraseAt(const Symbols& symbols, int k, bool phrases) {
 }
 
 // Packs symbols into out from n on (nothing is written when out is null), the
-// phrases replaced when `phrases`; returns the new end.
-constexpr int PackSymbols(const Symbols& symbols, bool phrases, uint8_t* out, int n) {
+// phrases replaced when `phrases` (and marked in used, when it is not null);
+// returns the new end.
+constexpr int PackSymbols(const Symbols& symbols, bool phrases, uint8_t* out, int n,
+                          bool* used = nullptr) {
   auto put = [&](int byte) {
     if (out != nullptr) out[n] = static_cast<uint8_t>(byte);
     ++n;
@@ -95,6 +97,7 @@ constexpr int PackSymbols(const Symbols& symbols, bool phrases, uint8_t* out, in
   for (int k = 0; k < symbols.Count;) {
     int phrase = PhraseAt(symbols, k, phrases);
     if (phrase >= 0) {
+      if (used != nullptr) used[phrase] = true;
       put(FirstPhrase + phrase);
       k += PhraseSymbols(phrase).Count;
       continue;
@@ -117,6 +120,17 @@ constexpr int PackSymbols(const Symbols& symbols, bool phrases, uint8_t* out, in
   put(PhraseEnd);
   return n;
 }
+
+// Each phrase stands on the page at least once: one that no longer does would
+// be kept for nothing.
+constexpr bool EveryPhraseOccurs() {
+  bool used[PhraseCount] = {};
+  PackSymbols(PageSymbols(), true, nullptr, 0, used);
+  for (bool phrase : used)
+    if (!phrase) return false;
+  return true;
+}
+static_assert(EveryPhraseOccurs(), "a phrase of the help page no longer occurs on the page");
 
 // The page, then each phrase; returns the length, and each phrase's offset in starts.
 constexpr int PackHelpPage(uint8_t* out, uint16_t* starts) {
