@@ -35,7 +35,8 @@ int32_t LineNumber = 0;
 int MarkBytesSeen = 0;            // of a byte-order mark at the start; -1 once past it
 bool AfterCarriageReturn = false; // the last byte ended a line with CR
 
-char Line[FieldCapacity];
+// The line as the editor could hold it; a longer one is only counted.
+char Line[TypedCapacity];
 int LineLength = 0; // every character of the line, also those not kept
 
 void SetInputName(const char* name) {
@@ -102,13 +103,14 @@ void TakeLine() {
   LineLength = 0;
   // A comment may be of any length; so may a "#mode" line that names no mode.
   if (length > 0 && Line[0] == CommentMark) {
-    if (length > FieldCapacity) length = FieldCapacity;
+    if (length > TypedCapacity) length = TypedCapacity;
     while (length > 0 && Line[length - 1] == ' ')
       --length;
     TakeModeDirective(length);
     return;
   }
-  if (length > FieldCapacity) {
+  // What the editor cannot hold, ENTER never sees.
+  if (length > TypedCapacity) {
     ReportLine(": longer than the 38 columns of the input field, skipped");
     return;
   }
@@ -118,8 +120,8 @@ void TakeLine() {
 }
 
 void AddCharacter(char c) {
-  if (LineLength < FieldCapacity) Line[LineLength] = c;
-  if (LineLength <= FieldCapacity) ++LineLength; // enough to know it is too long
+  if (LineLength < TypedCapacity) Line[LineLength] = c;
+  if (LineLength <= TypedCapacity) ++LineLength; // enough to know it is too long
 }
 
 // A line ends in LF, CR LF or CR alone.

@@ -7,9 +7,11 @@
 
 #include "engine/real.h"
 
-// The columns of the editor's input field: the longest line the engine is given
-// comes from it.
+// The columns of the editor's input field, and the most characters a line typed
+// into it can have: its last column is never typed into. The longest line the
+// engine is given comes from the field.
 constexpr int FieldCapacity = 38;
+constexpr int TypedCapacity = FieldCapacity - 1;
 
 // Stands in the work string for a "-" that negates the operand after it.
 constexpr char NegationMark = 'N';

@@ -94,7 +94,7 @@ void NextAngleMode() {
 
 void TypeCharacter(char c) {
   if (InsertMode) {
-    if (LastUsedPosition() + 1 < FieldCapacity) {
+    if (LastUsedPosition() < TypedCapacity) {
       InputLine.Insert(CursorPos, c); // the character pushed past position 50 is lost
       RewriteField();
       ++CursorPos;
@@ -105,8 +105,8 @@ void TypeCharacter(char c) {
     SetCursorShape(UnderlineCursor);
     InsertMode = false;
   }
-  // The 38th column cannot be typed into in overwrite mode.
-  if (CursorPos < FieldCapacity) {
+  // The field's last column cannot be typed into in overwrite mode.
+  if (CursorPos <= TypedCapacity) {
     InputLine.Set(CursorPos, c);
     WriteChar(c);
     ++CursorPos;
