@@ -5,20 +5,6 @@
 
 namespace {
 
-constexpr uint8_t DosInterrupt = 0x21;
-constexpr uint16_t EnvironmentSegment = 0x2C; // in the program segment prefix
-
-// DOS function numbers (AH).
-constexpr uint8_t SetVectorFunction = 0x25;
-constexpr uint8_t StayResidentFunction = 0x31;
-constexpr uint8_t GetVectorFunction = 0x35;
-constexpr uint8_t AllocateFunction = 0x48;
-constexpr uint8_t FreeFunction = 0x49;
-constexpr uint8_t TerminateFunction = 0x4C;
-constexpr uint8_t ListOfListsFunction = 0x52;
-constexpr uint8_t AllocationFunction = 0x58; // AL: 0/1 strategy, 2/3 UMB link
-constexpr uint8_t ProgramSegmentFunction = 0x62;
-
 inline Registers DosCall(uint8_t function, uint8_t al = 0) {
   Registers regs = {};
   regs.ax = static_cast<uint16_t>((function << 8) | al);
@@ -62,10 +48,10 @@ void Terminate(uint8_t exitCode) {
 
 StartupTailCode void TerminateAndStayResident(uint8_t exitCode) {
   uint16_t psp = ProgramSegmentPrefix();
-  uint16_t environment = ReadFarWord(psp, EnvironmentSegment);
+  uint16_t environment = ReadFarWord(psp, PspEnvironment);
   if (environment != 0) {
     FreeMemory(environment);
-    WriteFarWord(psp, EnvironmentSegment, 0);
+    WriteFarWord(psp, PspEnvironment, 0);
   }
   for (;;) {
     Registers regs = DosCall(StayResidentFunction, exitCode);
@@ -89,28 +75,28 @@ StartupTailCode void FreeMemory(uint16_t segment) {
 StartupCode uint16_t FirstMemoryBlock() {
   Registers regs = DosCall(ListOfListsFunction);
   Dos(regs);
-  return ReadFarWord(regs.es, static_cast<uint16_t>(regs.bx - 2));
+  return ReadFarWord(regs.es, static_cast<uint16_t>(regs.bx + ListOfListsFirstMcb));
 }
 
 StartupCode uint16_t AllocationStrategy() {
-  Registers regs = DosCall(AllocationFunction, 0);
+  Registers regs = DosCall(AllocationFunction, GetStrategySubfunction);
   Dos(regs);
   return regs.ax;
 }
 
 StartupCode void SetAllocationStrategy(uint16_t strategy) {
-  Registers regs = DosCall(AllocationFunction, 1);
+  Registers regs = DosCall(AllocationFunction, SetStrategySubfunction);
   regs.bx = strategy;
   Dos(regs);
 }
 
 StartupCode uint8_t UpperMemoryLink() {
-  Registers regs = DosCall(AllocationFunction, 2);
+  Registers regs = DosCall(AllocationFunction, GetUpperLinkSubfunction);
   return Dos(regs) ? static_cast<uint8_t>(regs.ax & 0xFF) : 0;
 }
 
 StartupCode bool SetUpperMemoryLink(uint8_t linked) {
-  Registers regs = DosCall(AllocationFunction, 3);
+  Registers regs = DosCall(AllocationFunction, SetUpperLinkSubfunction);
   regs.bx = linked;
   return Dos(regs);
 }

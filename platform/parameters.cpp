@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr uint16_t CommandTailLength = 0x80;
-constexpr uint16_t CommandTailText = 0x81;
-
 // Characters up to 20h separate the words; the tail ends at its length or at
 // the first carriage return.
 StartupCode bool IsSeparator(uint8_t c) {
@@ -15,21 +12,21 @@ StartupCode bool IsSeparator(uint8_t c) {
 
 // Finds word n (1-based): its offset in the PSP and its length (0 when absent).
 StartupCode int FindParameter(int n, uint16_t psp, uint16_t& start) {
-  int length = ReadFarByte(psp, CommandTailLength);
+  int length = ReadFarByte(psp, PspCommandTailLength);
   if (length > 127) length = 127;
   int word = 0;
   int i = 0;
   for (;;) {
-    while (i < length && ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i)) != '\r' &&
-           IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i))))
+    while (i < length && ReadFarByte(psp, static_cast<uint16_t>(PspCommandTail + i)) != '\r' &&
+           IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(PspCommandTail + i))))
       ++i;
-    if (i >= length || ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i)) == '\r')
+    if (i >= length || ReadFarByte(psp, static_cast<uint16_t>(PspCommandTail + i)) == '\r')
       return 0;
     int first = i;
-    while (i < length && !IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(CommandTailText + i))))
+    while (i < length && !IsSeparator(ReadFarByte(psp, static_cast<uint16_t>(PspCommandTail + i))))
       ++i;
     if (++word == n) {
-      start = static_cast<uint16_t>(CommandTailText + first);
+      start = static_cast<uint16_t>(PspCommandTail + first);
       return i - first;
     }
   }

@@ -1,7 +1,8 @@
 // pc_constants.h - facts of the PC that the console, the resident part, the
 // pop-up and the simulated PC share: the 80 x 25 text screen and its video
-// buffers, the colours by number, the video and keyboard interrupts and the
-// functions of them that Zentrox calls, the display status port.
+// buffers, the colours by number, the video interrupt and the functions of it
+// that Zentrox calls, the display status port. (The keyboard's functions are
+// DOS's neighbours in dos_interface.h.)
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,6 @@ constexpr uint8_t ReadCursorPositionFunction = 0x03;
 constexpr uint8_t GetVideoModeFunction = 0x0F; // the mode in AL
 constexpr uint8_t AlternateSelectFunction = 0x12;
 constexpr uint8_t EgaInformation = 0x10; // in BL, of AlternateSelectFunction
-
-// The keyboard BIOS and its functions (in AH).
-constexpr uint8_t KeyboardInterrupt = 0x16;
-constexpr uint8_t ReadKeyFunction = 0x00;
-constexpr uint8_t KeyStatusFunction = 0x01; // zero flag clear when a key waits
-constexpr uint8_t ExtendedReadKeyFunction = 0x10;
 
 // The display status port of a colour adapter and its retrace bits.
 constexpr uint16_t DisplayStatusPort = 0x3DA;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/dos_interface.h"
 #include "platform/fault_trap.h"
 #include "platform/portability.h"
 
@@ -62,14 +63,7 @@ uint16_t ProgramSegmentPrefix();                    // INT 21h AH=62h
 // changed.
 [[noreturn]] void TerminateAndStayResident(uint8_t exitCode);
 
-// The memory chain. A block's memory control block (MCB) is the paragraph
-// below it: type 'M' or 'Z' (the last), owner PSP (0 = free), size in
-// paragraphs, name (up to 8 characters, zeros after them), at these offsets.
-constexpr uint16_t McbType = 0;
-constexpr uint16_t McbOwner = 1;
-constexpr uint16_t McbSize = 3;
-constexpr uint16_t McbName = 8;
-constexpr uint16_t McbNameLength = 8;
+// The memory chain (its blocks' MCBs: dos_interface.h).
 uint16_t AllocateMemory(uint16_t paragraphs);  // INT 21h AH=48h; 0 when refused
 void FreeMemory(uint16_t segment);             // INT 21h AH=49h
 uint16_t FirstMemoryBlock();                   // INT 21h AH=52h: the first MCB
@@ -77,8 +71,6 @@ uint16_t AllocationStrategy();                 // INT 21h AX=5800h
 void SetAllocationStrategy(uint16_t strategy); // INT 21h AX=5801h
 uint8_t UpperMemoryLink();                     // INT 21h AX=5802h: 1 when linked
 bool SetUpperMemoryLink(uint8_t linked);       // INT 21h AX=5803h; false when refused
-constexpr uint16_t HighOnlyFirstFit = 0x0040;  // allocation strategy
-constexpr uint16_t UpperMemoryStart = 0xA000;  // blocks from here on are upper memory
 
 // What the program keeps when it stays resident, in paragraphs from its PSP.
 uint16_t ResidentParagraphs();
@@ -106,7 +98,6 @@ int ParameterText(int n, char* text, int capacity);
 // error. FileErrorText says in a few words why the last open, read or write
 // failed. StandardOutputFailed is true once a write to standard output has
 // failed or written less than it was given.
-constexpr int StandardInputHandle = 0;
 int OpenInputFile(const char* name);
 int ReadInput(int handle, char* buffer, int capacity);
 void CloseInputFile(int handle);

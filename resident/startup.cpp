@@ -210,11 +210,11 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
   bool found = false;
   for (uint16_t mcb = FirstMemoryBlock();;) {
     uint8_t type = ReadFarByte(mcb, McbType);
-    if (type != 'M' && type != 'Z') break;
+    if (!IsMcbType(type)) break;
     uint16_t block = static_cast<uint16_t>(mcb + 1);
     if (block != own && ReadFarWord(mcb, McbOwner) == block && CopyAt(block, hookOffset))
       found = true;
-    if (type == 'Z') break;
+    if (type == McbLast) break;
     mcb = static_cast<uint16_t>(block + ReadFarWord(mcb, McbSize));
   }
   SetUpperMemoryLink(link);

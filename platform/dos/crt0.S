@@ -7,6 +7,7 @@
 // No interrupt vector is taken over.
 
 #include "platform/dos/layout.h"
+#include "platform/dos_interface.h"
 
         .code16
 
@@ -19,8 +20,8 @@ _start:
 // part, have been written.
 RunMain:
         calll   _Z11ZentroxMainv
-        movb    $0x4C, %ah              // AL = ZentroxMain's result
-        int     $0x21
+        movb    $TerminateFunction, %ah // AL = ZentroxMain's result
+        int     $DosInterrupt
 
         .section .startup.entry, "ax"
 StartupEntry:
@@ -56,7 +57,7 @@ StartupEntry:
 
         // A 386 from here on. The block DOS gave the program must reach the top
         // of the start-up stack.
-        movw    0x0002, %ax             // PSP:2, the segment just past the block
+        movw    PspBlockEnd, %ax        // the segment just past the block
         movw    %cs, %bx
         subw    %bx, %ax
         cmpw    $__startup_stack_paragraphs, %ax
@@ -78,10 +79,10 @@ NoMemory:
 NoProcessor:
         movw    $NoProcessorText, %dx
 Refuse:
-        movb    $0x09, %ah
-        int     $0x21
-        movw    $0x4C00, %ax
-        int     $0x21
+        movb    $WriteStringFunction, %ah
+        int     $DosInterrupt
+        movw    $TerminateFunction << 8, %ax
+        int     $DosInterrupt
 
         .section .startup.data, "aw"
 NoProcessorText:

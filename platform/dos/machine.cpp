@@ -12,8 +12,6 @@ extern char __resident_paragraphs[];
 
 namespace {
 
-constexpr uint8_t DosInterrupt = 0x21;
-
 uint16_t CodeSegment() {
   uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
@@ -31,9 +29,9 @@ uint16_t Near(const void* p) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-Registers DosCall(uint16_t ax) {
+Registers DosCall(uint8_t function, uint8_t al = 0) {
   Registers regs = {};
-  regs.ax = ax;
+  regs.ax = static_cast<uint16_t>((function << 8) | al);
   regs.ds = DataSegment();
   regs.es = regs.ds;
   return regs;
@@ -58,7 +56,7 @@ int FileCall(Registers& regs) {
 // False when not all of it could be written.
 bool WriteHandle(uint16_t handle, const char* text, int length) {
   while (length > 0) {
-    Registers regs = DosCall(0x4000);
+    Registers regs = DosCall(WriteFileFunction);
     regs.bx = handle;
     regs.cx = static_cast<uint16_t>(length);
     regs.dx = Near(text);
@@ -153,14 +151,14 @@ StartupCode uint16_t ResidentRecordOffset() {
 }
 
 int OpenInputFile(const char* name) {
-  Registers regs = DosCall(0x3D00); // read only
+  Registers regs = DosCall(OpenFileFunction, ReadOnlyAccess);
   regs.dx = Near(name);
   return FileCall(regs);
 }
 
 int ReadInput(int handle, char* buffer, int capacity) {
   if (capacity <= 0) return 0;
-  Registers regs = DosCall(0x3F00);
+  Registers regs = DosCall(ReadFileFunction);
   regs.bx = static_cast<uint16_t>(handle);
   regs.cx = static_cast<uint16_t>(capacity);
   regs.dx = Near(buffer);
@@ -168,7 +166,7 @@ int ReadInput(int handle, char* buffer, int capacity) {
 }
 
 void CloseInputFile(int handle) {
-  Registers regs = DosCall(0x3E00);
+  Registers regs = DosCall(CloseFileFunction);
   regs.bx = static_cast<uint16_t>(handle);
   RaiseInterrupt(DosInterrupt, regs);
 }
@@ -178,15 +176,15 @@ const char* FileErrorText() {
   switch (FileError) {
   case DiskFull:
     return "disk full";
-  case 0x02:
+  case FileNotFoundError:
     return "file not found";
-  case 0x03:
+  case PathNotFoundError:
     return "path not found";
-  case 0x04:
+  case TooManyOpenFilesError:
     return "too many open files";
-  case 0x05:
+  case AccessDeniedError:
     return "access denied";
-  case 0x06:
+  case InvalidHandleError:
     return "invalid handle";
   default:
     return "refused by DOS";
@@ -194,10 +192,10 @@ const char* FileErrorText() {
 }
 
 void WriteStandardOutput(const char* text, int length) {
-  if (!WriteHandle(1, text, length)) OutputFailed = true;
+  if (!WriteHandle(StandardOutputHandle, text, length)) OutputFailed = true;
 }
 void WriteStandardError(const char* text, int length) {
-  WriteHandle(2, text, length);
+  WriteHandle(StandardErrorHandle, text, length);
 }
 
 bool StandardOutputFailed() {
@@ -219,7 +217,7 @@ void FatalRunError(uint16_t code) {
 extern "C" FarPointer PreviousKeyboardHandler;
 
 FarPointer KeyboardHookEntry() {
-  PreviousKeyboardHandler = GetVector(0x16);
+  PreviousKeyboardHandler = GetVector(KeyboardInterrupt);
   return FarPointer{Near(KeyboardHookStub), CodeSegment()};
 }
 

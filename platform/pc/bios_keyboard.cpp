@@ -81,25 +81,25 @@ void RefillKeyBuffer() {
 
 void KeyboardBios(Registers& regs) {
   switch (High(regs.ax)) {
-  case 0x00:
+  case ReadKeyFunction:
     regs.ax = AsOldKey(TakeKey());
     break;
-  case 0x10:
+  case ExtendedReadKeyFunction:
     regs.ax = TakeKey();
     break;
-  case 0x01:
+  case KeyStatusFunction:
     TestForKey(regs, false);
     break;
-  case 0x11:
+  case ExtendedKeyStatusFunction:
     TestForKey(regs, true);
     break;
-  case 0x02:
+  case ShiftFlagsFunction:
     SetLow(regs.ax, BdaByte(BdaShiftFlags));
     break;
-  case 0x12:
+  case ExtendedShiftFlagsFunction:
     regs.ax = MakeWord(BdaByte(BdaExtendedShiftFlags), BdaByte(BdaShiftFlags));
     break;
-  case 0x05:
+  case StoreKeyFunction:
     RefillKeyBuffer();
     SetLow(regs.ax, StoreKey(regs.cx) ? 0 : 1);
     break;

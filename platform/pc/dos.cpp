@@ -16,10 +16,6 @@ namespace SimPc::Internal {
 
 namespace {
 
-constexpr uint16_t ErrorInvalidFunction = 1;
-constexpr uint16_t ErrorNotEnoughMemory = 8;
-constexpr uint16_t ErrorInvalidBlock = 9;
-
 // The upper memory chain: the system block at 9FFFh spans A000h up to the
 // first upper block, which reaches UpperEnd.
 constexpr uint16_t SystemBlock = 0x9FFF;
@@ -49,18 +45,19 @@ uint16_t Next(uint16_t mcb) {
   return static_cast<uint16_t>(mcb + Size(mcb) + 1);
 }
 bool IsBlock(uint16_t mcb) {
-  return Type(mcb) == 'M' || Type(mcb) == 'Z';
+  return IsMcbType(Type(mcb));
 }
 
 // Joins every free block with the free blocks right after it, as DOS does
 // before it looks for room.
 void JoinFreeBlocks() {
   for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
-    while (Owner(mcb) == 0 && Type(mcb) == 'M' && Owner(Next(mcb)) == 0 && IsBlock(Next(mcb))) {
+    while (Owner(mcb) == 0 && Type(mcb) == McbMiddle && Owner(Next(mcb)) == 0 &&
+           IsBlock(Next(mcb))) {
       uint16_t next = Next(mcb);
       SetBlock(mcb, Type(next), 0, static_cast<uint16_t>(Size(mcb) + Size(next) + 1));
     }
-    if (Type(mcb) != 'M') return;
+    if (Type(mcb) != McbMiddle) return;
   }
 }
 
@@ -70,7 +67,7 @@ void Split(uint16_t mcb, uint16_t size) {
   uint16_t rest = static_cast<uint16_t>(mcb + size + 1);
   SetBlock(rest, Type(mcb), 0, static_cast<uint16_t>(Size(mcb) - size - 1));
   SetName(rest, "");
-  SetBlock(mcb, 'M', Owner(mcb), size);
+  SetBlock(mcb, McbMiddle, Owner(mcb), size);
 }
 
 // Looks for room as the strategy says: first, best or last fit (low bits);
@@ -80,8 +77,8 @@ uint16_t Allocate(uint16_t paragraphs, uint16_t owner, uint16_t& largest) {
   Machine& m = State();
   JoinFreeBlocks();
   largest = 0;
-  uint16_t fit = m.AllocationStrategy & 0x03;
-  bool upperFirst = (m.AllocationStrategy & 0xC0) != 0 && m.UpperMemoryLinked;
+  uint16_t fit = m.AllocationStrategy & FitBits;
+  bool upperFirst = (m.AllocationStrategy & (HighOnly | HighFirst)) != 0 && m.UpperMemoryLinked;
   for (int pass = upperFirst ? 0 : 1; pass < 2; ++pass) {
     uint16_t chosen = 0;
     for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
@@ -89,17 +86,17 @@ uint16_t Allocate(uint16_t paragraphs, uint16_t owner, uint16_t& largest) {
       if (inPass && Owner(mcb) == 0) {
         if (Size(mcb) > largest) largest = Size(mcb);
         if (Size(mcb) >= paragraphs &&
-            (chosen == 0 || fit == 2 || (fit == 1 && Size(mcb) < Size(chosen))))
+            (chosen == 0 || fit == LastFit || (fit == BestFit && Size(mcb) < Size(chosen))))
           chosen = mcb;
       }
-      if (Type(mcb) != 'M') break;
+      if (Type(mcb) != McbMiddle) break;
     }
     if (chosen != 0) {
-      if (fit == 2 && Size(chosen) > paragraphs) {
+      if (fit == LastFit && Size(chosen) > paragraphs) {
         // Last fit takes the top of the block.
         uint16_t below = static_cast<uint16_t>(Size(chosen) - paragraphs - 1);
         uint8_t type = Type(chosen);
-        SetBlock(chosen, 'M', 0, below);
+        SetBlock(chosen, McbMiddle, 0, below);
         chosen = static_cast<uint16_t>(chosen + below + 1);
         SetBlock(chosen, type, 0, paragraphs);
       }
@@ -108,7 +105,7 @@ uint16_t Allocate(uint16_t paragraphs, uint16_t owner, uint16_t& largest) {
       SetName(chosen, "");
       return static_cast<uint16_t>(chosen + 1);
     }
-    if (pass == 0 && (m.AllocationStrategy & 0x40) != 0) break;
+    if (pass == 0 && (m.AllocationStrategy & HighOnly) != 0) break;
   }
   return 0;
 }
@@ -117,7 +114,7 @@ bool Resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest) {
   uint16_t mcb = static_cast<uint16_t>(segment - 1);
   JoinFreeBlocks();
   uint16_t room = Size(mcb);
-  if (Type(mcb) == 'M' && Owner(Next(mcb)) == 0 && IsBlock(Next(mcb)))
+  if (Type(mcb) == McbMiddle && Owner(Next(mcb)) == 0 && IsBlock(Next(mcb)))
     room = static_cast<uint16_t>(room + Size(Next(mcb)) + 1);
   if (paragraphs > room) {
     largest = room;
@@ -147,15 +144,15 @@ void InitialiseMemory(bool upperMemory) {
   m.UpperMemory = upperMemory;
   m.UpperMemoryLinked = false;
   m.AllocationStrategy = 0;
-  SetWord(Linear(ListOfListsSegment, ListOfListsOffset - 2), FirstMcb);
+  SetWord(Linear(ListOfListsSegment, ListOfListsOffset + ListOfListsFirstMcb), FirstMcb);
   if (!upperMemory) {
-    SetBlock(FirstMcb, 'Z', 0, static_cast<uint16_t>(UpperMemoryStart - FirstMcb - 1));
+    SetBlock(FirstMcb, McbLast, 0, static_cast<uint16_t>(UpperMemoryStart - FirstMcb - 1));
     return;
   }
-  SetBlock(FirstMcb, 'M', 0, static_cast<uint16_t>(SystemBlock - FirstMcb - 1));
-  SetBlock(SystemBlock, 'Z', SystemOwner, static_cast<uint16_t>(UpperBlock - SystemBlock - 1));
+  SetBlock(FirstMcb, McbMiddle, 0, static_cast<uint16_t>(SystemBlock - FirstMcb - 1));
+  SetBlock(SystemBlock, McbLast, SystemOwner, static_cast<uint16_t>(UpperBlock - SystemBlock - 1));
   SetName(SystemBlock, "SC");
-  SetBlock(UpperBlock, 'Z', 0, static_cast<uint16_t>(UpperEnd - UpperBlock - 1));
+  SetBlock(UpperBlock, McbLast, 0, static_cast<uint16_t>(UpperEnd - UpperBlock - 1));
 }
 
 uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner) {
@@ -172,7 +169,7 @@ uint16_t LargestFreeBlock() {
 void FreeBlocksOf(uint16_t owner) {
   for (uint16_t mcb = FirstMcb;; mcb = Next(mcb)) {
     if (Owner(mcb) == owner) SetBlock(mcb, Type(mcb), 0, Size(mcb));
-    if (Type(mcb) != 'M') return;
+    if (Type(mcb) != McbMiddle) return;
   }
 }
 
@@ -184,7 +181,7 @@ std::vector<MemoryBlock> ChainOfBlocks() {
     for (uint16_t i = 0; i < McbNameLength && Byte(Linear(mcb, McbName + i)) >= 0x20; ++i)
       name += static_cast<char>(Byte(Linear(mcb, McbName + i)));
     chain.push_back(MemoryBlock{static_cast<uint16_t>(mcb + 1), Owner(mcb), Size(mcb), name});
-    if (Type(mcb) != 'M') return chain;
+    if (Type(mcb) != McbMiddle) return chain;
   }
 }
 
@@ -192,93 +189,93 @@ void DosServices(Registers& regs) {
   Machine& m = State();
   uint16_t largest = 0;
   switch (High(regs.ax)) {
-  case 0x25:
+  case SetVectorFunction:
     SetVectorOf(Low(regs.ax), FarPointer{regs.dx, regs.ds});
     break;
-  case 0x35: {
+  case GetVectorFunction: {
     FarPointer vector = VectorOf(Low(regs.ax));
     regs.es = vector.Segment;
     regs.bx = vector.Offset;
     break;
   }
-  case 0x30:
+  case GetVersionFunction:
     regs.ax = 0x0005; // DOS 5.0
     break;
-  case 0x48:
+  case AllocateFunction:
     if (uint16_t segment = Allocate(regs.bx, m.ProgramSegment, largest)) {
       regs.ax = segment;
       Succeed(regs);
     } else {
-      Fail(regs, ErrorNotEnoughMemory);
+      Fail(regs, NotEnoughMemoryError);
       regs.bx = largest;
     }
     break;
-  case 0x49:
+  case FreeFunction:
     if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
-      Fail(regs, ErrorInvalidBlock);
+      Fail(regs, InvalidBlockError);
     } else {
       uint16_t mcb = static_cast<uint16_t>(regs.es - 1);
       SetBlock(mcb, Type(mcb), 0, Size(mcb));
       Succeed(regs);
     }
     break;
-  case 0x4A:
+  case ResizeFunction:
     if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
-      Fail(regs, ErrorInvalidBlock);
+      Fail(regs, InvalidBlockError);
     } else if (Resize(regs.es, regs.bx, largest)) {
       Succeed(regs);
     } else {
-      Fail(regs, ErrorNotEnoughMemory);
+      Fail(regs, NotEnoughMemoryError);
       regs.bx = largest;
     }
     break;
-  case 0x52:
+  case ListOfListsFunction:
     regs.es = ListOfListsSegment;
     regs.bx = ListOfListsOffset;
     break;
-  case 0x58:
+  case AllocationFunction:
     switch (Low(regs.ax)) {
-    case 0:
+    case GetStrategySubfunction:
       regs.ax = m.AllocationStrategy;
       Succeed(regs);
       break;
-    case 1:
+    case SetStrategySubfunction:
       m.AllocationStrategy = regs.bx;
       Succeed(regs);
       break;
-    case 2:
+    case GetUpperLinkSubfunction:
       regs.ax = m.UpperMemoryLinked ? 1 : 0;
       Succeed(regs);
       break;
-    case 3:
+    case SetUpperLinkSubfunction:
       if (!m.UpperMemory || regs.bx > 1) {
-        Fail(regs, ErrorInvalidFunction);
+        Fail(regs, InvalidFunctionError);
       } else {
         m.UpperMemoryLinked = regs.bx == 1;
-        Byte(Linear(SystemBlock, 0)) = m.UpperMemoryLinked ? 'M' : 'Z';
+        Byte(Linear(SystemBlock, McbType)) = m.UpperMemoryLinked ? McbMiddle : McbLast;
         Succeed(regs);
       }
       break;
     default:
-      Fail(regs, ErrorInvalidFunction);
+      Fail(regs, InvalidFunctionError);
       break;
     }
     break;
-  case 0x51:
-  case 0x62:
+  case GetPspFunction:
+  case ProgramSegmentFunction:
     regs.bx = m.ProgramSegment;
     break;
-  case 0x4C:
+  case TerminateFunction:
     FreeBlocksOf(m.ProgramSegment);
     throw ProgramEnded(ProgramResult{Low(regs.ax), false, 0});
-  case 0x31: {
-    uint16_t keep = regs.dx < 6 ? 6 : regs.dx;
+  case StayResidentFunction: {
+    uint16_t keep = regs.dx < LeastResidentParagraphs ? LeastResidentParagraphs : regs.dx;
     if (!Resize(m.ProgramSegment, keep, largest))
       throw std::logic_error("INT 21h AH=31h: the program's block cannot be resized");
     throw ProgramEnded(ProgramResult{Low(regs.ax), true, regs.dx});
   }
   default:
-    Fail(regs, ErrorInvalidFunction);
+    Fail(regs, InvalidFunctionError);
     SetLow(regs.ax, 0);
     break;
   }

@@ -112,14 +112,14 @@ void LoadProgramSegmentPrefix(uint16_t psp, uint16_t environment, const std::str
   // A fresh image: nothing of an earlier program in the block is left.
   for (uint32_t i = 0; i < PeekWord(psp - 1, McbSize) * 16u; ++i)
     Byte(Linear(psp, 0) + i) = 0;
-  Byte(Linear(psp, 0)) = 0xCD; // INT 20h
-  Byte(Linear(psp, 1)) = 0x20;
-  SetWord(Linear(psp, 2), static_cast<uint16_t>(psp + PeekWord(psp - 1, McbSize)));
-  SetWord(Linear(psp, 0x2C), environment);
+  Byte(Linear(psp, PspProgramEnd)) = 0xCD; // INT
+  Byte(Linear(psp, PspProgramEnd + 1)) = ProgramEndInterrupt;
+  SetWord(Linear(psp, PspBlockEnd), static_cast<uint16_t>(psp + PeekWord(psp - 1, McbSize)));
+  SetWord(Linear(psp, PspEnvironment), environment);
   WriteText(environment, 0, std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + '\0');
   std::string tail = commandTail.substr(0, 126);
-  Byte(Linear(psp, 0x80)) = static_cast<uint8_t>(tail.size());
-  WriteText(psp, 0x81, tail + '\r');
+  Byte(Linear(psp, PspCommandTailLength)) = static_cast<uint8_t>(tail.size());
+  WriteText(psp, PspCommandTail, tail + '\r');
 }
 
 // DOS's loader: the environment, then the program's block (at most
@@ -182,7 +182,7 @@ void ResetMachine(const MachineSetup& setup) {
     SetVectorOf(static_cast<uint8_t>(n), FarPointer{0, 0});
   SetVectorOf(VideoInterrupt, VideoBiosEntry);
   SetVectorOf(KeyboardInterrupt, KeyboardBiosEntry);
-  SetVectorOf(0x21, DosEntry);
+  SetVectorOf(DosInterrupt, DosEntry);
 
   SetBdaWord(0x13, 640); // memory size in KiB
   InitialiseMemory(setup.UpperMemory);
@@ -269,7 +269,7 @@ ProgramResult RunProgram(const std::string& commandTail, const std::function<int
   Machine& m = State();
   uint16_t parent = m.ProgramSegment;
   uint16_t psp = LoadProgram(commandTail, false);
-  uint16_t environment = PeekWord(psp, 0x2C);
+  uint16_t environment = PeekWord(psp, PspEnvironment);
   uint32_t end = Linear(psp, 0) + PeekWord(psp - 1, McbSize) * 16u;
   m.ProgramSegment = psp;
   ++m.ProgramsRunning;

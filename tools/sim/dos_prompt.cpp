@@ -54,7 +54,7 @@ void WriteEmptyLine() {
 // A key through INT 16h function 00h, as any DOS program would read it.
 uint16_t ReadKey() {
   Registers regs = {};
-  regs.ax = 0x0000;
+  regs.ax = ReadKeyFunction << 8;
   RaiseInterrupt(KeyboardInterrupt, regs);
   return regs.ax;
 }
