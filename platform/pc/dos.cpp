@@ -185,99 +185,141 @@ std::vector<MemoryBlock> ChainOfBlocks() {
   }
 }
 
-void DosServices(Registers& regs) {
-  Machine& m = State();
+namespace {
+
+// One handler for each function of INT 21h, named after it.
+
+void Int21SetVector(Registers& regs) {
+  SetVectorOf(Low(regs.ax), FarPointer{regs.dx, regs.ds});
+}
+
+void Int21GetVector(Registers& regs) {
+  FarPointer vector = VectorOf(Low(regs.ax));
+  regs.es = vector.Segment;
+  regs.bx = vector.Offset;
+}
+
+void Int21GetVersion(Registers& regs) {
+  regs.ax = 0x0005; // DOS 5.0
+}
+
+void Int21Allocate(Registers& regs) {
   uint16_t largest = 0;
-  switch (High(regs.ax)) {
-  case SetVectorFunction:
-    SetVectorOf(Low(regs.ax), FarPointer{regs.dx, regs.ds});
-    break;
-  case GetVectorFunction: {
-    FarPointer vector = VectorOf(Low(regs.ax));
-    regs.es = vector.Segment;
-    regs.bx = vector.Offset;
-    break;
+  if (uint16_t segment = Allocate(regs.bx, State().ProgramSegment, largest)) {
+    regs.ax = segment;
+    Succeed(regs);
+  } else {
+    Fail(regs, NotEnoughMemoryError);
+    regs.bx = largest;
   }
-  case GetVersionFunction:
-    regs.ax = 0x0005; // DOS 5.0
+}
+
+void Int21Free(Registers& regs) {
+  uint16_t mcb = static_cast<uint16_t>(regs.es - 1);
+  if (!IsBlock(mcb)) {
+    Fail(regs, InvalidBlockError);
+    return;
+  }
+  SetBlock(mcb, Type(mcb), 0, Size(mcb));
+  Succeed(regs);
+}
+
+void Int21Resize(Registers& regs) {
+  uint16_t largest = 0;
+  if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
+    Fail(regs, InvalidBlockError);
+  } else if (Resize(regs.es, regs.bx, largest)) {
+    Succeed(regs);
+  } else {
+    Fail(regs, NotEnoughMemoryError);
+    regs.bx = largest;
+  }
+}
+
+void Int21ListOfLists(Registers& regs) {
+  regs.es = ListOfListsSegment;
+  regs.bx = ListOfListsOffset;
+}
+
+// The allocation strategy and the link of the upper memory blocks.
+void Int21Allocation(Registers& regs) {
+  Machine& m = State();
+  switch (Low(regs.ax)) {
+  case GetStrategySubfunction:
+    regs.ax = m.AllocationStrategy;
     break;
-  case AllocateFunction:
-    if (uint16_t segment = Allocate(regs.bx, m.ProgramSegment, largest)) {
-      regs.ax = segment;
-      Succeed(regs);
-    } else {
-      Fail(regs, NotEnoughMemoryError);
-      regs.bx = largest;
-    }
+  case SetStrategySubfunction:
+    m.AllocationStrategy = regs.bx;
     break;
-  case FreeFunction:
-    if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
-      Fail(regs, InvalidBlockError);
-    } else {
-      uint16_t mcb = static_cast<uint16_t>(regs.es - 1);
-      SetBlock(mcb, Type(mcb), 0, Size(mcb));
-      Succeed(regs);
-    }
+  case GetUpperLinkSubfunction:
+    regs.ax = m.UpperMemoryLinked ? 1 : 0;
     break;
-  case ResizeFunction:
-    if (!IsBlock(static_cast<uint16_t>(regs.es - 1))) {
-      Fail(regs, InvalidBlockError);
-    } else if (Resize(regs.es, regs.bx, largest)) {
-      Succeed(regs);
-    } else {
-      Fail(regs, NotEnoughMemoryError);
-      regs.bx = largest;
-    }
-    break;
-  case ListOfListsFunction:
-    regs.es = ListOfListsSegment;
-    regs.bx = ListOfListsOffset;
-    break;
-  case AllocationFunction:
-    switch (Low(regs.ax)) {
-    case GetStrategySubfunction:
-      regs.ax = m.AllocationStrategy;
-      Succeed(regs);
-      break;
-    case SetStrategySubfunction:
-      m.AllocationStrategy = regs.bx;
-      Succeed(regs);
-      break;
-    case GetUpperLinkSubfunction:
-      regs.ax = m.UpperMemoryLinked ? 1 : 0;
-      Succeed(regs);
-      break;
-    case SetUpperLinkSubfunction:
-      if (!m.UpperMemory || regs.bx > 1) {
-        Fail(regs, InvalidFunctionError);
-      } else {
-        m.UpperMemoryLinked = regs.bx == 1;
-        Byte(Linear(SystemBlock, McbType)) = m.UpperMemoryLinked ? McbMiddle : McbLast;
-        Succeed(regs);
-      }
-      break;
-    default:
+  case SetUpperLinkSubfunction:
+    if (!m.UpperMemory || regs.bx > 1) {
       Fail(regs, InvalidFunctionError);
-      break;
+      return;
     }
+    m.UpperMemoryLinked = regs.bx == 1;
+    Byte(Linear(SystemBlock, McbType)) = m.UpperMemoryLinked ? McbMiddle : McbLast;
     break;
-  case GetPspFunction:
-  case ProgramSegmentFunction:
-    regs.bx = m.ProgramSegment;
-    break;
-  case TerminateFunction:
-    FreeBlocksOf(m.ProgramSegment);
-    throw ProgramEnded(ProgramResult{Low(regs.ax), false, 0});
-  case StayResidentFunction: {
-    uint16_t keep = regs.dx < LeastResidentParagraphs ? LeastResidentParagraphs : regs.dx;
-    if (!Resize(m.ProgramSegment, keep, largest))
-      throw std::logic_error("INT 21h AH=31h: the program's block cannot be resized");
-    throw ProgramEnded(ProgramResult{Low(regs.ax), true, regs.dx});
-  }
   default:
     Fail(regs, InvalidFunctionError);
-    SetLow(regs.ax, 0);
-    break;
+    return;
+  }
+  Succeed(regs);
+}
+
+void Int21ProgramSegment(Registers& regs) {
+  regs.bx = State().ProgramSegment;
+}
+
+[[noreturn]] void Int21Terminate(Registers& regs) {
+  FreeBlocksOf(State().ProgramSegment);
+  throw ProgramEnded(ProgramResult{Low(regs.ax), false, 0});
+}
+
+[[noreturn]] void Int21StayResident(Registers& regs) {
+  uint16_t keep = regs.dx < LeastResidentParagraphs ? LeastResidentParagraphs : regs.dx;
+  uint16_t largest = 0;
+  if (!Resize(State().ProgramSegment, keep, largest))
+    throw std::logic_error("INT 21h AH=31h: the program's block cannot be resized");
+  throw ProgramEnded(ProgramResult{Low(regs.ax), true, regs.dx});
+}
+
+void Int21Unknown(Registers& regs) {
+  Fail(regs, InvalidFunctionError);
+  SetLow(regs.ax, 0);
+}
+
+} // namespace
+
+void DosServices(Registers& regs) {
+  switch (High(regs.ax)) {
+  case SetVectorFunction:
+    return Int21SetVector(regs);
+  case GetVersionFunction:
+    return Int21GetVersion(regs);
+  case StayResidentFunction:
+    return Int21StayResident(regs);
+  case GetVectorFunction:
+    return Int21GetVector(regs);
+  case AllocateFunction:
+    return Int21Allocate(regs);
+  case FreeFunction:
+    return Int21Free(regs);
+  case ResizeFunction:
+    return Int21Resize(regs);
+  case TerminateFunction:
+    return Int21Terminate(regs);
+  case GetPspFunction:
+  case ProgramSegmentFunction:
+    return Int21ProgramSegment(regs);
+  case ListOfListsFunction:
+    return Int21ListOfLists(regs);
+  case AllocationFunction:
+    return Int21Allocation(regs);
+  default:
+    return Int21Unknown(regs);
   }
 }
 
