@@ -7,12 +7,12 @@
 #include "platform/platform.h"
 
 #include "platform/decimal_text.h"
+#include "platform/pc_keys.h"
 #include "platform/text.h"
 
 namespace {
 
 constexpr int RowWidth = 41; // the interior window's columns
-constexpr uint8_t EscCharacter = 27;
 
 // Blank from the start: no constructor runs in the DOS build.
 char Row[] = "                                         ";

@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "engine/engine.h"
 #include "engine/language.h"
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
 
@@ -17,21 +18,6 @@ int CursorPos = 1;
 bool InsertMode = false;
 
 namespace {
-
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t BackspaceKey = 8;
-
-// Scan codes of the extended keys the editor serves.
-constexpr uint8_t LeftScan = 0x4B;
-constexpr uint8_t RightScan = 0x4D;
-constexpr uint8_t HomeScan = 0x47;
-constexpr uint8_t EndScan = 0x4F;
-constexpr uint8_t InsertScan = 0x52;
-constexpr uint8_t DeleteScan = 0x53;
-constexpr uint8_t UpScan = 0x48;
-constexpr uint8_t AltMScan = 0x32;
-constexpr uint8_t AltHScan = 0x23;
 
 constexpr char PromptText[] = "> ";
 
@@ -165,16 +151,16 @@ void EditLine() {
   WritePrompt();
   while (!LineDone) {
     uint8_t key = ReadKeyCode();
-    if (key == EscKey) {
+    if (key == EscCharacter) {
       LineDone = true;
       QuitRequested = true;
       return;
     }
     if (key == 0) {
       if (!ExtendedKey(ReadKeyCode())) continue;
-    } else if (key == EnterKey) {
+    } else if (key == EnterCharacter) {
       LineDone = true;
-    } else if (key == BackspaceKey) {
+    } else if (key == BackspaceCharacter) {
       if (CursorPos > 1 && CursorPos <= FieldCapacity) {
         --CursorPos;
         DeleteAt(CursorPos);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/pc_constants.h"
+#include "platform/pc_keys.h"
 
 // The key that opens the calculator: character code (always 0) and scan code.
 struct HotKeyCodes {
@@ -11,7 +12,7 @@ struct HotKeyCodes {
   uint16_t Scan;
 };
 
-constexpr uint16_t HotKeyDefaultScan = 0x2E; // Alt-C
+constexpr uint16_t HotKeyDefaultScan = AltCScan;
 // The scan codes a hot-key number may give.
 constexpr int16_t HotKeyFirstScan = 1;
 constexpr int16_t HotKeyLastScan = 255;

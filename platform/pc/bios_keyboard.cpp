@@ -2,7 +2,6 @@
 // circular buffer of the BIOS data area, fed from the keys a test queued, and
 // the key helpers of simulated_pc.h.
 #include <cctype>
-#include <cstring>
 
 #include "platform/pc/machine.h"
 
@@ -33,7 +32,7 @@ bool StoreKey(uint16_t key) {
 
 // Function 00h and 01h give an enhanced keyboard's E0h keys as plain extended keys.
 uint16_t AsOldKey(uint16_t key) {
-  return (Low(key) == 0xE0 && High(key) != 0) ? MakeWord(High(key), 0) : key;
+  return (Low(key) == GreyKeyCharacter && High(key) != 0) ? KeyWord(High(key)) : key;
 }
 
 uint16_t TakeKey() {
@@ -112,57 +111,28 @@ void KeyboardBios(Registers& regs) {
 
 using namespace Internal;
 
-namespace {
-
-// Scan codes of the US keyboard for the printable characters, unshifted and
-// shifted on the same key.
-struct KeyRow {
-  const char* Plain;
-  const char* Shifted;
-  uint8_t FirstScan;
-};
-constexpr KeyRow KeyRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-};
-
-uint8_t ScanOf(char c) {
-  if (c == ' ') return 0x39;
-  for (const KeyRow& row : KeyRows) {
-    for (const char* keys : {row.Plain, row.Shifted}) {
-      const char* found = c != '\0' ? std::strchr(keys, c) : nullptr;
-      if (found != nullptr) return static_cast<uint8_t>(row.FirstScan + (found - keys));
-    }
-  }
-  return 0;
-}
-
-} // namespace
-
 uint16_t KeyOf(char c) {
   switch (c) {
   case '\r':
   case '\n':
     return kbEnter;
-  case 0x1B:
+  case EscCharacter:
     return kbEsc;
-  case 0x08:
+  case BackspaceCharacter:
     return kbBackspace;
-  case 0x09:
+  case TabCharacter:
     return kbTab;
   default:
-    return MakeWord(ScanOf(c), static_cast<uint8_t>(c));
+    return KeyWord(ScanOf(c), static_cast<uint8_t>(c));
   }
 }
 
 uint16_t AltKeyOf(char letter) {
-  return MakeWord(ScanOf(static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))), 0);
+  return KeyWord(ScanOf(static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))));
 }
 
 uint16_t FunctionKey(int n) {
-  if (n >= 1 && n <= 10) return MakeWord(static_cast<uint8_t>(0x3A + n), 0);
+  if (n >= 1 && n <= 10) return KeyWord(static_cast<uint8_t>(F1Scan + n - 1));
   if (n == 11) return kbF11;
   if (n == 12) return kbF12;
   throw std::invalid_argument("no function key F" + std::to_string(n));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 
 namespace SimPc {
@@ -98,71 +99,71 @@ int InterruptCount(uint8_t number);
 
 // ---------------------------------------------------------------------------
 // Keys. A key is its scan code in the high byte and its character code in the
-// low byte, as INT 16h returns it.
+// low byte, as INT 16h returns it; the codes are those of platform/pc_keys.h.
 
 constexpr uint16_t kbCtrlBreak = 0x0000;
-constexpr uint16_t kbEsc = 0x011B;
-constexpr uint16_t kbEnter = 0x1C0D;
-constexpr uint16_t kbBackspace = 0x0E08;
-constexpr uint16_t kbTab = 0x0F09;
-constexpr uint16_t kbSpace = 0x3920;
-constexpr uint16_t kbUp = 0x4800;
-constexpr uint16_t kbDown = 0x5000;
-constexpr uint16_t kbLeft = 0x4B00;
-constexpr uint16_t kbRight = 0x4D00;
-constexpr uint16_t kbHome = 0x4700;
-constexpr uint16_t kbEnd = 0x4F00;
-constexpr uint16_t kbPgUp = 0x4900;
-constexpr uint16_t kbPgDn = 0x5100;
-constexpr uint16_t kbIns = 0x5200;
-constexpr uint16_t kbDel = 0x5300;
+constexpr uint16_t kbEsc = KeyWord(EscScan, EscCharacter);
+constexpr uint16_t kbEnter = KeyWord(EnterScan, EnterCharacter);
+constexpr uint16_t kbBackspace = KeyWord(BackspaceScan, BackspaceCharacter);
+constexpr uint16_t kbTab = KeyWord(TabScan, TabCharacter);
+constexpr uint16_t kbSpace = KeyWord(SpaceScan, ' ');
+constexpr uint16_t kbUp = KeyWord(UpScan);
+constexpr uint16_t kbDown = KeyWord(DownScan);
+constexpr uint16_t kbLeft = KeyWord(LeftScan);
+constexpr uint16_t kbRight = KeyWord(RightScan);
+constexpr uint16_t kbHome = KeyWord(HomeScan);
+constexpr uint16_t kbEnd = KeyWord(EndScan);
+constexpr uint16_t kbPgUp = KeyWord(PgUpScan);
+constexpr uint16_t kbPgDn = KeyWord(PgDnScan);
+constexpr uint16_t kbIns = KeyWord(InsertScan);
+constexpr uint16_t kbDel = KeyWord(DeleteScan);
 // The grey cursor keys of an enhanced keyboard, stored with E0h.
-constexpr uint16_t kbGreyUp = 0x48E0;
-constexpr uint16_t kbGreyDown = 0x50E0;
-constexpr uint16_t kbGreyLeft = 0x4BE0;
-constexpr uint16_t kbGreyRight = 0x4DE0;
-constexpr uint16_t kbGreyHome = 0x47E0;
-constexpr uint16_t kbGreyEnd = 0x4FE0;
-constexpr uint16_t kbGreyIns = 0x52E0;
-constexpr uint16_t kbGreyDel = 0x53E0;
-constexpr uint16_t kbF1 = 0x3B00;
-constexpr uint16_t kbF2 = 0x3C00;
-constexpr uint16_t kbF3 = 0x3D00;
-constexpr uint16_t kbF4 = 0x3E00;
-constexpr uint16_t kbF5 = 0x3F00;
-constexpr uint16_t kbF6 = 0x4000;
-constexpr uint16_t kbF7 = 0x4100;
-constexpr uint16_t kbF8 = 0x4200;
-constexpr uint16_t kbF9 = 0x4300;
-constexpr uint16_t kbF10 = 0x4400;
-constexpr uint16_t kbF11 = 0x8500;
-constexpr uint16_t kbF12 = 0x8600;
-constexpr uint16_t kbAltA = 0x1E00;
-constexpr uint16_t kbAltB = 0x3000;
-constexpr uint16_t kbAltC = 0x2E00;
-constexpr uint16_t kbAltD = 0x2000;
-constexpr uint16_t kbAltE = 0x1200;
-constexpr uint16_t kbAltF = 0x2100;
-constexpr uint16_t kbAltG = 0x2200;
-constexpr uint16_t kbAltH = 0x2300;
-constexpr uint16_t kbAltI = 0x1700;
-constexpr uint16_t kbAltJ = 0x2400;
-constexpr uint16_t kbAltK = 0x2500;
-constexpr uint16_t kbAltL = 0x2600;
-constexpr uint16_t kbAltM = 0x3200;
-constexpr uint16_t kbAltN = 0x3100;
-constexpr uint16_t kbAltO = 0x1800;
-constexpr uint16_t kbAltP = 0x1900;
-constexpr uint16_t kbAltQ = 0x1000;
-constexpr uint16_t kbAltR = 0x1300;
-constexpr uint16_t kbAltS = 0x1F00;
-constexpr uint16_t kbAltT = 0x1400;
-constexpr uint16_t kbAltU = 0x1600;
-constexpr uint16_t kbAltV = 0x2F00;
-constexpr uint16_t kbAltW = 0x1100;
-constexpr uint16_t kbAltX = 0x2D00;
-constexpr uint16_t kbAltY = 0x1500;
-constexpr uint16_t kbAltZ = 0x2C00;
+constexpr uint16_t kbGreyUp = KeyWord(UpScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyDown = KeyWord(DownScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyLeft = KeyWord(LeftScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyRight = KeyWord(RightScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyHome = KeyWord(HomeScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyEnd = KeyWord(EndScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyIns = KeyWord(InsertScan, GreyKeyCharacter);
+constexpr uint16_t kbGreyDel = KeyWord(DeleteScan, GreyKeyCharacter);
+constexpr uint16_t kbF1 = KeyWord(F1Scan);
+constexpr uint16_t kbF2 = KeyWord(F1Scan + 1);
+constexpr uint16_t kbF3 = KeyWord(F1Scan + 2);
+constexpr uint16_t kbF4 = KeyWord(F1Scan + 3);
+constexpr uint16_t kbF5 = KeyWord(F1Scan + 4);
+constexpr uint16_t kbF6 = KeyWord(F1Scan + 5);
+constexpr uint16_t kbF7 = KeyWord(F1Scan + 6);
+constexpr uint16_t kbF8 = KeyWord(F1Scan + 7);
+constexpr uint16_t kbF9 = KeyWord(F1Scan + 8);
+constexpr uint16_t kbF10 = KeyWord(F1Scan + 9);
+constexpr uint16_t kbF11 = KeyWord(F11Scan);
+constexpr uint16_t kbF12 = KeyWord(F12Scan);
+constexpr uint16_t kbAltA = KeyWord(ScanOf('a'));
+constexpr uint16_t kbAltB = KeyWord(ScanOf('b'));
+constexpr uint16_t kbAltC = KeyWord(ScanOf('c'));
+constexpr uint16_t kbAltD = KeyWord(ScanOf('d'));
+constexpr uint16_t kbAltE = KeyWord(ScanOf('e'));
+constexpr uint16_t kbAltF = KeyWord(ScanOf('f'));
+constexpr uint16_t kbAltG = KeyWord(ScanOf('g'));
+constexpr uint16_t kbAltH = KeyWord(ScanOf('h'));
+constexpr uint16_t kbAltI = KeyWord(ScanOf('i'));
+constexpr uint16_t kbAltJ = KeyWord(ScanOf('j'));
+constexpr uint16_t kbAltK = KeyWord(ScanOf('k'));
+constexpr uint16_t kbAltL = KeyWord(ScanOf('l'));
+constexpr uint16_t kbAltM = KeyWord(ScanOf('m'));
+constexpr uint16_t kbAltN = KeyWord(ScanOf('n'));
+constexpr uint16_t kbAltO = KeyWord(ScanOf('o'));
+constexpr uint16_t kbAltP = KeyWord(ScanOf('p'));
+constexpr uint16_t kbAltQ = KeyWord(ScanOf('q'));
+constexpr uint16_t kbAltR = KeyWord(ScanOf('r'));
+constexpr uint16_t kbAltS = KeyWord(ScanOf('s'));
+constexpr uint16_t kbAltT = KeyWord(ScanOf('t'));
+constexpr uint16_t kbAltU = KeyWord(ScanOf('u'));
+constexpr uint16_t kbAltV = KeyWord(ScanOf('v'));
+constexpr uint16_t kbAltW = KeyWord(ScanOf('w'));
+constexpr uint16_t kbAltX = KeyWord(ScanOf('x'));
+constexpr uint16_t kbAltY = KeyWord(ScanOf('y'));
+constexpr uint16_t kbAltZ = KeyWord(ScanOf('z'));
 
 // The key of a character on a US keyboard (ENTER for '\r' and '\n', ESC for
 // 1Bh, BACKSPACE for 08h, TAB for 09h); other characters get scan code 0.
