@@ -111,7 +111,7 @@ void TakeLine() {
   }
   // What the editor cannot hold, ENTER never sees.
   if (length > TypedCapacity) {
-    ReportLine(": longer than the 38 columns of the input field, skipped");
+    ReportLine(": longer than the 37 characters the input field holds, skipped");
     return;
   }
   while (length > 0 && Line[length - 1] == ' ')

@@ -115,7 +115,7 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(out, [ROW_3] + [" Register Z cleared"] * 4)
         self.assertEqual(err, [
             f"zentrox-eval: {path}:2: no angle mode (radians, degrees, gradians), skipped",
-            f"zentrox-eval: {path}:3: longer than the 38 columns of the input field, skipped",
+            f"zentrox-eval: {path}:3: longer than the 37 characters the input field holds, skipped",
             "zentrox-eval: (standard input):5: no angle mode (radians, degrees, gradians), "
             "skipped"])
         self.assertEqual(status, 1)
