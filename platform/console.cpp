@@ -31,6 +31,22 @@ constexpr uint16_t FunctionInAh(uint8_t function) {
   return static_cast<uint16_t>(function << 8);
 }
 
+// The registers of the last BIOS call. A call through the keyboard BIOS can come
+// back into the keyboard hook, which makes none of its own.
+Registers BiosRegisters;
+
+// Raises a BIOS interrupt with the function in AH and the registers given, every
+// other register 0; the registers come back in BiosRegisters.
+NotInlined const Registers& CallBios(uint8_t interrupt, uint8_t function, uint16_t cx = 0,
+                                     uint16_t dx = 0) {
+  BiosRegisters = Registers{};
+  BiosRegisters.ax = FunctionInAh(function);
+  BiosRegisters.cx = cx;
+  BiosRegisters.dx = dx;
+  RaiseInterrupt(interrupt, BiosRegisters);
+  return BiosRegisters;
+}
+
 uint16_t CellOffset(int column, int row) {
   return static_cast<uint16_t>(((row - 1) * ScreenColumns + (column - 1)) * 2);
 }
@@ -40,9 +56,7 @@ uint16_t BlankCell() {
 }
 
 ScreenPosition ReadCursor() {
-  Registers regs = {};
-  regs.ax = FunctionInAh(ReadCursorPositionFunction);
-  RaiseInterrupt(VideoInterrupt, regs);
+  const Registers& regs = CallBios(VideoInterrupt, ReadCursorPositionFunction);
   return ScreenPosition{(regs.dx & 0xFF) + 1, (regs.dx >> 8) + 1};
 }
 
@@ -53,14 +67,14 @@ void FillRow(int row, int fromColumn, int toColumn) {
 }
 
 // The window alone moves up a row; its new bottom row is blank.
+// Cell by cell, without a row's copy on the stack: it is the deepest frame
+// below the calculator's writes.
 void ScrollWindowUp() {
   uint16_t segment = VideoBufferSegment();
-  uint16_t width = static_cast<uint16_t>(Window.Right - Window.Left + 1);
-  uint16_t cells[ScreenColumns];
-  for (int row = Window.Top; row < Window.Bottom; ++row) {
-    CopyWordsFromFar(segment, CellOffset(Window.Left, row + 1), cells, width);
-    CopyWordsToFar(segment, CellOffset(Window.Left, row), cells, width);
-  }
+  for (int row = Window.Top; row < Window.Bottom; ++row)
+    for (int column = Window.Left; column <= Window.Right; ++column)
+      WriteFarWord(segment, CellOffset(column, row),
+                   ReadFarWord(segment, CellOffset(column, row + 1)));
   FillRow(Window.Bottom, Window.Left, Window.Right);
 }
 
@@ -88,10 +102,8 @@ void PutCharacters(const char* text, int length) {
 } // namespace
 
 uint16_t VideoBufferSegment() {
-  Registers regs = {};
-  regs.ax = FunctionInAh(GetVideoModeFunction);
-  RaiseInterrupt(VideoInterrupt, regs);
-  return VideoSegmentOfMode(static_cast<uint8_t>(regs.ax & 0xFF));
+  return VideoSegmentOfMode(
+      static_cast<uint8_t>(CallBios(VideoInterrupt, GetVideoModeFunction).ax));
 }
 
 bool EgaPresent() {
@@ -104,11 +116,9 @@ bool EgaPresent() {
 }
 
 void PlaceCursor(int column, int row) {
-  Registers regs = {};
-  regs.ax = FunctionInAh(SetCursorPositionFunction);
-  regs.dx = static_cast<uint16_t>((static_cast<uint8_t>(row - 1) << 8) |
-                                  static_cast<uint8_t>(column - 1));
-  RaiseInterrupt(VideoInterrupt, regs);
+  CallBios(VideoInterrupt, SetCursorPositionFunction, 0,
+           static_cast<uint16_t>((static_cast<uint8_t>(row - 1) << 8) |
+                                 static_cast<uint8_t>(column - 1)));
 }
 
 void InitConsole() {
@@ -193,9 +203,7 @@ uint8_t ReadKeyCode() {
     PendingScanCode = 0;
     return scan;
   }
-  Registers regs = {};
-  regs.ax = FunctionInAh(ReadKeyFunction);
-  RaiseInterrupt(KeyboardInterrupt, regs);
+  const Registers& regs = CallBios(KeyboardInterrupt, ReadKeyFunction);
   if (regs.ax == 0) return CtrlBreakCharacter;
   uint8_t character = static_cast<uint8_t>(regs.ax & 0xFF);
   if (character == 0) PendingScanCode = static_cast<uint8_t>(regs.ax >> 8);
@@ -204,15 +212,9 @@ uint8_t ReadKeyCode() {
 
 bool KeyWaiting() {
   if (PendingScanCode != 0) return true;
-  Registers regs = {};
-  regs.ax = FunctionInAh(KeyStatusFunction);
-  RaiseInterrupt(KeyboardInterrupt, regs);
-  return (regs.flags & ZeroFlag) == 0;
+  return (CallBios(KeyboardInterrupt, KeyStatusFunction).flags & ZeroFlag) == 0;
 }
 
 void SetCursorShape(CursorShape shape) {
-  Registers regs = {};
-  regs.ax = FunctionInAh(SetCursorShapeFunction);
-  regs.cx = shape;
-  RaiseInterrupt(VideoInterrupt, regs);
+  CallBios(VideoInterrupt, SetCursorShapeFunction, shape);
 }
