@@ -44,6 +44,7 @@ LEVERS = [
     ("-fno-expensive-optimizations", "fewer minor rewrites", True, ["-fexpensive-optimizations"]),
     ("-fno-tree-dominator-opts", "no dominator-based rewriting", True, ["-ftree-dominator-opts"]),
     ("-fno-tree-slsr", "no straight-line strength reduction", True, ["-ftree-slsr"]),
+    ("-freg-struct-return", "small structures returned in registers", True, ["-fpcc-struct-return"]),
     ("-fomit-frame-pointer", "frameless functions (their frame through ESP: no 16-bit form)", False,
      ["-fomit-frame-pointer"]),
     ("-fno-shrink-wrap", "prologues at the entry", False, ["-fno-shrink-wrap"]),
