@@ -7,10 +7,11 @@
 // marks resident storage that needs no initial value (the screen buffers): the
 // DOS build lays it over the start-up part, which the resident program no
 // longer needs. HelpScreenStorage is the help page's copy of the calculator's
-// window, and ScratchStorage the engine's scratch storage, written afresh by
-// each evaluation or conversion before it is read and dead between them: the
-// help page is shown between two lines, so the DOS build lays the two over each
-// other. NotInlined keeps a function out of its callers where that keeps their
+// window (the number picker's too), and ScratchStorage the scratch storage of
+// the engine and of the number picker, written afresh by each evaluation,
+// conversion or pick before it is read and dead between them: the help page and
+// the picker are shown between two lines, so the DOS build lays the two over
+// each other. NotInlined keeps a function out of its callers where that keeps their
 // stack frames small. On the host they mean nothing.
 #pragma once
 

@@ -1,5 +1,6 @@
 // edit_line.cpp - the line editor: the prompt, the 38-column field in insert or
-// overwrite mode, the one-line history, the angle-mode key and the help key.
+// overwrite mode, the one-line history, the angle-mode key, the help key and the
+// key that picks a number off the screen.
 #include "display/display.h"
 #include "engine/engine.h"
 #include "engine/language.h"
@@ -16,6 +17,7 @@ int FieldRow = 1;
 int FieldWidth = FieldCapacity;
 int CursorPos = 1;
 bool InsertMode = false;
+uint8_t PickedKeysLeft = 0;
 
 namespace {
 
@@ -139,6 +141,9 @@ bool ExtendedKey(uint8_t scan) {
   case AltHScan:
     ShowHelp();
     break;
+  case AltSScan:
+    if (PickNumber()) PickedKeysLeft = PickedText.Length;
+    break;
   default: // the hot key among them
     break;
   }
@@ -150,7 +155,9 @@ bool ExtendedKey(uint8_t scan) {
 void EditLine() {
   WritePrompt();
   while (!LineDone) {
-    uint8_t key = ReadKeyCode();
+    // A picked number's characters come first, as if typed.
+    uint8_t key = PickedKeysLeft != 0 ? PickedText.Chars[PickedText.Length - PickedKeysLeft--]
+                                      : ReadKeyCode();
     if (key == EscCharacter) {
       LineDone = true;
       QuitRequested = true;

@@ -190,20 +190,30 @@ void WriteHelpPage() {
 
 } // namespace
 
-void ShowHelp() {
-  SetScreenWindow();
+void CoverScreen() {
   SaveHelpScreen();
   SetCursorShape(HiddenCursor);
-  SetBackground(Black);
-  SetTextColour(Cyan);
-  ClearWindow();
-  WriteHelpPage();
-  // Any key closes the page; an extended key's scan code is taken too, so that
-  // the editor does not see it.
-  if (ReadKeyCode() == 0) ReadKeyCode();
+}
+
+void UncoverScreen() {
   RestoreHelpScreen();
   SetCursorShape(UnderlineCursor);
   SetScreenWindow();
   SetInteriorWindow();
   SetTextColour(LightGray);
+}
+
+void ReadAnyKey() {
+  if (ReadKeyCode() == 0) ReadKeyCode();
+}
+
+void ShowHelp() {
+  SetScreenWindow();
+  CoverScreen();
+  SetBackground(Black);
+  SetTextColour(Cyan);
+  ClearWindow();
+  WriteHelpPage();
+  ReadAnyKey();
+  UncoverScreen();
 }

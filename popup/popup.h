@@ -32,3 +32,20 @@ void EditLine();
 
 // The help page over the whole screen until a key; the screen comes back as it was.
 void ShowHelp();
+// Before a page that covers the whole screen (inside the pop-up only): the
+// calculator's window saved, the cursor hidden.
+void CoverScreen();
+// After it: the screen back as it was, the console window the InteriorWindow
+// with the cursor in its upper left cell, LightGray, the underline cursor.
+void UncoverScreen();
+// Waits for any key; an extended key's scan code is taken too, so that the
+// editor does not see it.
+void ReadAnyKey();
+// The program's screen as it was when the calculator opened, to pick a number
+// off it with the arrow keys until ENTER or ESC; the screen then comes back as
+// it was. True for ENTER, with PickedText the text the calculator reads as the
+// number.
+bool PickNumber();
+extern LineString PickedText;
+// The characters of PickedText still to be typed into the line.
+extern uint8_t PickedKeysLeft;

@@ -42,6 +42,8 @@ void ReadCells(int first, uint16_t* words, int count) {
   }
 }
 
+} // namespace
+
 void WriteCells(int first, const uint16_t* words, int count) {
   if (!AvoidSnow) {
     CopyWordsToFar(VideoSegment, static_cast<uint16_t>(2 * first), words, count);
@@ -59,8 +61,6 @@ void WriteCells(int first, const uint16_t* words, int count) {
 // The window reaches the right edge of the screen: each of its rows is one piece
 // of PopupScreenBuffer, then one of HelpScreenBuffer.
 static_assert(FrameRight == ScreenColumns && FrameTop == 1);
-
-} // namespace
 
 // Only a colour adapter without an EGA-class BIOS (a CGA) shows snow; the EGA
 // call is made for the colour segment alone.

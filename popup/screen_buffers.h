@@ -32,6 +32,10 @@ extern bool AvoidSnow;
 // Sets VideoSegment and AvoidSnow for the video mode the BIOS reports now.
 void DetectVideo();
 
+// Writes count words to the screen from cell `first` on (counted from 0 at the
+// upper left), in the video buffer the last DetectVideo found, without snow.
+void WriteCells(int first, const uint16_t* words, int count);
+
 void SavePopupScreen();
 void RestorePopupScreen();
 // Inside the pop-up's pair only (after SavePopupScreen, nothing drawn outside the

@@ -24,18 +24,6 @@ using SimPc::kbLeft;
 using SimPc::kbRight;
 using SimPc::kbUp;
 
-KeyScript Repeat(uint16_t key, int count) {
-  KeyScript script;
-  for (int i = 0; i < count; ++i)
-    script << key;
-  return script;
-}
-
-KeyScript operator+(KeyScript a, const KeyScript& b) {
-  a.Keys.insert(a.Keys.end(), b.Keys.begin(), b.Keys.end());
-  return a;
-}
-
 KeyScript Keys(const std::string& text) {
   return KeyScript() << text;
 }

@@ -107,17 +107,7 @@ TEST_F(PopupHelp, ThePageCoversTheWholeScreenInItsColours) {
 }
 
 TEST_F(PopupHelp, TheScreenAfterThePageIsTheScreenBeforeIt) {
-  auto snaps = RunPopup(KeyScript() << "1+2" << kbEnter << kbIns << "ab" << kbLeft << Snap << kbAltH
-                                    << kbEsc << Snap << kbEsc);
-  ASSERT_EQ(snaps.size(), 2u);
-  EXPECT_EQ(snaps[1].Screen, snaps[0].Screen);
-  EXPECT_EQ(snaps[1].Cursor.Column, snaps[0].Cursor.Column);
-  EXPECT_EQ(snaps[1].Cursor.Row, snaps[0].Cursor.Row);
-  EXPECT_EQ(snaps[1].Field, "ab");
-  EXPECT_EQ(snaps[1].CursorPos, 2);
-  EXPECT_TRUE(snaps[1].InsertMode);
-  // The underline shape comes back, also in insert mode.
-  EXPECT_EQ(snaps[1].CursorShape, UnderlineCursor);
+  ExpectCoveringPageLeavesTheCalculator(KeyScript() << kbAltH << kbEsc);
 }
 
 TEST_F(PopupHelp, AnExtendedKeyClosesThePageAndLeavesNoScanCodeBehind) {

@@ -191,6 +191,18 @@ public:
 };
 constexpr uint16_t Snap = KeyScript::Snap;
 
+inline KeyScript Repeat(uint16_t key, int count) {
+  KeyScript script;
+  for (int i = 0; i < count; ++i)
+    script << key;
+  return script;
+}
+
+inline KeyScript operator+(KeyScript a, const KeyScript& b) {
+  a.Keys.insert(a.Keys.end(), b.Keys.begin(), b.Keys.end());
+  return a;
+}
+
 // Pushes the keys up to the next snapshot mark; true when there was a mark.
 inline bool PushUpToSnap(const std::vector<uint16_t>& keys, size_t& next) {
   while (next < keys.size()) {
@@ -217,6 +229,24 @@ inline std::vector<Snapshot> RunPopup(const KeyScript& script) {
   CalcPopup();
   SimPc::OnKeyboardStarved(nullptr);
   return snapshots;
+}
+
+// A calculator with a result and a line being edited in insert mode, then a
+// page that covers the whole screen, opened and closed by `page`: afterwards
+// the screen, the cursor, the line and the mode are as before, and the cursor
+// has the underline shape, also in insert mode.
+inline void ExpectCoveringPageLeavesTheCalculator(const KeyScript& page) {
+  auto snaps = RunPopup(
+      (KeyScript() << "1+2" << SimPc::kbEnter << SimPc::kbIns << "ab" << SimPc::kbLeft << Snap) +
+      page + (KeyScript() << Snap << SimPc::kbEsc));
+  ASSERT_EQ(snaps.size(), 2u);
+  EXPECT_EQ(snaps[1].Screen, snaps[0].Screen);
+  EXPECT_EQ(snaps[1].Cursor.Column, snaps[0].Cursor.Column);
+  EXPECT_EQ(snaps[1].Cursor.Row, snaps[0].Cursor.Row);
+  EXPECT_EQ(snaps[1].Field, "ab");
+  EXPECT_EQ(snaps[1].CursorPos, 2);
+  EXPECT_TRUE(snaps[1].InsertMode);
+  EXPECT_EQ(snaps[1].CursorShape, UnderlineCursor);
 }
 
 // Every cell a different character in LightGray, so that a cell the calculator
