@@ -52,9 +52,6 @@ void WritePrompt() {
   FieldColumn = FieldStartColumn;
   FieldRow = CursorRow();
   FieldWidth = FieldCapacity;
-  MoveCursor(FieldColumn, FieldRow);
-  for (int i = 0; i < FieldWidth; ++i)
-    WriteChar(' ');
   WriteField();
   CursorPos = 1;
   LineDone = false;
