@@ -55,7 +55,8 @@ void WriteLabel(const char* text) {
 }
 
 void DrawPopupWindow() {
-  SetWindow(FrameLeft, FrameTop, FrameRight, FrameBottom);
+  // The frame covers every other cell of the window.
+  SetInteriorWindow();
   SetBackground(Black);
   SetTextColour(LightGray);
   ClearWindow();
