@@ -15,13 +15,16 @@ constexpr char FaultText[] = "SCREWED!";
 constexpr char FatalText[] = "A fatal error has occurred.";
 constexpr char ReportText[] = "Please report to Halvorn";
 
-void WriteScientific(const Real& x) {
+NotInlined void WriteScientific(const Real& x) { // one copy for its callers
   char text[ScientificWidth];
   FormatScientific(x, text);
   WriteText(text, ScientificWidth);
 }
 
 } // namespace
+
+char ResultText[1 + MaxResultWidth] = {' '}; // the row's blank first, always
+uint8_t ResultLength = 0;
 
 void SetScreenWindow() {
   SetWindow(1, 1, ScreenColumns, ScreenRows);
@@ -58,14 +61,8 @@ void ShowStatusRows() {
 void ShowResult() {
   Real result = StoreResult();
 
-  WriteChar(' ');
-  int decimals = ResultDecimals(result);
-  if (decimals < 0) {
-    WriteScientific(result);
-  } else {
-    char fixed[MaxFixedWidth];
-    WriteText(fixed, FormatFixed(result, decimals, fixed));
-  }
+  ResultLength = static_cast<uint8_t>(1 + FormatResultForm(result, ResultText + 1));
+  WriteText(ResultText, ResultLength);
   MoveCursor(ScientificColumn, CursorRow());
   WriteScientific(result);
   WriteNewLine();

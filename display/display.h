@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/real_text.h"
 #include "platform/pc_constants.h"
 
 // The frame of the pop-up window.
@@ -45,6 +46,12 @@ void ShowStatusRows();
 // it at the cursor in the fixed and the scientific form; the cursor goes to
 // column 1 of the next row.
 void ShowResult();
+// The result row's text up to its scientific form (its blank, then the fixed
+// form), as ShowResult wrote it last in this pop-up: ResultLength characters of
+// ResultText. It is Z's value, as an error changes no register. None (length 0)
+// in a fresh pop-up and once a blank line has cleared Z.
+extern char ResultText[1 + MaxResultWidth];
+extern uint8_t ResultLength;
 
 // Writes "ERROR #" with ErrorCode and the message row, then sets ErrorCode to 0.
 void ShowError();

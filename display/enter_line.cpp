@@ -17,6 +17,7 @@ void EvaluateEnteredLine(const char* line, int length) {
   SetTextColour(LightGreen);
   if (!EvaluateLine(line, length)) {
     WriteLine(ZClearedText);
+    ResultLength = 0;
     return;
   }
   if (ErrorCode != 0) return;

@@ -177,9 +177,10 @@ int FormatFixed(const Real& x, int decimals, char* out) {
   return n;
 }
 
-int ResultDecimals(const Real& x) {
-  char s[ScientificWidth];
-  FormatScientific(x, s);
+namespace {
+
+// The decimals rule, read off the scientific form s of the value.
+int DecimalsOfScientific(const char s[ScientificWidth]) {
   int exponent = (s[15] - '0') * 10 + (s[16] - '0');
   if (exponent >= 15) return -1;
   if (s[14] == '-') exponent = -exponent;
@@ -188,4 +189,21 @@ int ResultDecimals(const Real& x) {
     ++zeros;
   int decimals = 10 - zeros - exponent;
   return decimals < 0 ? 0 : decimals;
+}
+
+} // namespace
+
+int ResultDecimals(const Real& x) {
+  char s[ScientificWidth];
+  FormatScientific(x, s);
+  return DecimalsOfScientific(s);
+}
+
+int FormatResultForm(const Real& x, char out[MaxResultWidth]) {
+  // The scientific form first: the rule is read off it, and it stays when the
+  // rule gives no decimals.
+  FormatScientific(x, out);
+  int decimals = DecimalsOfScientific(out);
+  if (decimals < 0) return ScientificWidth;
+  return FormatFixed(x, decimals, out);
 }

@@ -26,3 +26,10 @@ int FormatFixed(const Real& x, int decimals, char* out);
 // The decimals rule of the result row: -1 means "none" (scientific form), else
 // the number of decimals for FormatFixed.
 int ResultDecimals(const Real& x);
+
+// The result row's first form of x: the fixed form with ResultDecimals'
+// decimals, or the scientific form (a blank first for a value of 0 or more) when
+// the rule gives none. Returns the number of characters written, at most
+// MaxResultWidth: the fixed form the rule allows is shorter.
+constexpr int MaxResultWidth = ScientificWidth;
+int FormatResultForm(const Real& x, char out[MaxResultWidth]);

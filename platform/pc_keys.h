@@ -64,6 +64,7 @@ constexpr uint8_t ScanOf(char c) {
 constexpr uint8_t AltCScan = ScanOf('c');
 constexpr uint8_t AltHScan = ScanOf('h');
 constexpr uint8_t AltMScan = ScanOf('m');
+constexpr uint8_t AltPScan = ScanOf('p');
 constexpr uint8_t AltSScan = ScanOf('s');
 
 // The key word of a key: scan code high, character code low.

@@ -98,6 +98,7 @@ void RunLines() {
 
 void RunFreshPopup() {
   ComputeRangeLimit();
+  ResultLength = 0;
   DrawPopupWindow();
   AngleFactor = DegreesFactor;
   MoveCursor(1, 1);

@@ -1,6 +1,7 @@
 // edit_line.cpp - the line editor: the prompt, the 38-column field in insert or
-// overwrite mode, the one-line history, the angle-mode key, the help key and the
-// key that picks a number off the screen.
+// overwrite mode, the one-line history, the angle-mode key, the help key, the
+// key that picks a number off the screen and the one that puts the result into
+// the program.
 #include "display/display.h"
 #include "engine/engine.h"
 #include "engine/language.h"
@@ -10,6 +11,8 @@
 
 bool LineDone = false;
 bool QuitRequested = false;
+uint8_t QueueNext = 0;
+uint8_t QueueEnd = 0;
 LineString InputLine = {};
 LineString PreviousLine = {};
 int FieldColumn = FieldStartColumn;
@@ -49,9 +52,7 @@ void RewriteField() {
 void WritePrompt() {
   SetTextColour(LightGray);
   WriteText(PromptText);
-  FieldColumn = FieldStartColumn;
-  FieldRow = CursorRow();
-  FieldWidth = FieldCapacity;
+  FieldRow = CursorRow(); // FieldColumn and FieldWidth never change
   WriteField();
   CursorPos = 1;
   LineDone = false;
@@ -65,6 +66,14 @@ void WritePrompt() {
 void DeleteAt(int position) {
   InputLine.Delete(position, 1);
   InputLine.Append(' ');
+}
+
+// Alt-P: the result row's text without its leading blanks (the row's own, and
+// the one of a value of 0 or more in the scientific form) queued for the
+// program; nothing when the pop-up has shown no result.
+void QueueResult() {
+  QueueNext = ResultText[1] == ' ' ? 2 : 1;
+  QueueEnd = ResultLength;
 }
 
 // A factor of no mode stays as it is.
@@ -141,6 +150,11 @@ bool ExtendedKey(uint8_t scan) {
   case AltSScan:
     if (PickNumber()) PickedKeysLeft = PickedText.Length;
     break;
+  case AltPScan: // the pop-up closes as on ESC
+    QueueResult();
+    LineDone = true;
+    QuitRequested = true;
+    return false;
   default: // the hot key among them
     break;
   }

@@ -10,8 +10,14 @@
 // row, right of "> ".
 constexpr int FieldStartColumn = 3;
 
-extern bool LineDone;           // ENTER or ESC ended the line
-extern bool QuitRequested;      // ESC: the pop-up ends
+extern bool LineDone;      // ENTER or ESC ended the line
+extern bool QuitRequested; // ESC or Alt-P: the pop-up ends
+// The keys Alt-P puts into the program: characters QueueNext up to QueueEnd
+// (not included) of ResultText, the last result without its blanks. The
+// keyboard hook hands them to the program's reads once the pop-up has closed,
+// before any other key; there are none while QueueNext is not below QueueEnd.
+extern uint8_t QueueNext;
+extern uint8_t QueueEnd;
 extern LineString InputLine;    // always 50 characters, blanks included
 extern LineString PreviousLine; // the line at the last ENTER of this pop-up
 extern int FieldColumn;

@@ -1,7 +1,11 @@
 // keyboard_hook.cpp - the keyboard hook: every INT 16h request passes to the
 // previous handler; a read (function 00h or 10h) of the hot key opens the
-// calculator, and the read then goes on with the next key.
+// calculator, and the read then goes on with the next key: the keys of the
+// result that Alt-P put into the program first, then those of the previous
+// handler.
+#include "display/display.h"
 #include "engine/engine.h"
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 #include "popup/popup.h"
 #include "popup/screen_buffers.h"
@@ -29,6 +33,26 @@ void OpenCalculator() {
   PopupActive = false;
 }
 
+// The scan codes on a US keyboard of the characters "+" to "9", which with "E"
+// are those of a result ("," and "/" never occur in one).
+constexpr char FirstTableCharacter = '+';
+struct ScanTable {
+  uint8_t Scans['9' - FirstTableCharacter + 1];
+};
+constexpr ScanTable MakeScanTable() {
+  ScanTable table = {};
+  for (int i = 0; i < int(sizeof table.Scans); ++i)
+    table.Scans[i] = ScanOf(static_cast<char>(FirstTableCharacter + i));
+  return table;
+}
+constexpr ScanTable ResultScans = MakeScanTable();
+
+// The key of a character of a result, with the scan code it has on a US keyboard.
+uint16_t KeyOfCharacter(char c) {
+  uint8_t scan = c == 'E' ? ScanOf('E') : ResultScans.Scans[c - FirstTableCharacter];
+  return KeyWord(scan, static_cast<uint8_t>(c));
+}
+
 // The caller asks for a key (function 00h or 10h), as against a test for one
 // or another request.
 bool IsRead(const Registers& caller) {
@@ -41,6 +65,23 @@ bool IsRead(const Registers& caller) {
 void KeyboardHook(Registers& caller) {
   Registers previous;
   for (;;) {
+    // Alt-P's keys come first, to reads (00h, 10h) and key tests (01h, 11h:
+    // the extended functions are the older ones plus 10h, so these are the
+    // functions that are 11h at most with 10h added), and never to the
+    // calculator's own reads as it closes.
+    uint8_t function = static_cast<uint8_t>(caller.ax >> 8);
+    constexpr uint8_t LastKeyFunction = ExtendedReadKeyFunction | KeyStatusFunction;
+    if (!PopupActive && QueueNext < QueueEnd &&
+        static_cast<uint8_t>(function | ExtendedReadKeyFunction) <= LastKeyFunction) {
+      // A test sees the key waiting and leaves it in the queue; the previous
+      // handler is not asked.
+      caller.ax = KeyOfCharacter(ResultText[QueueNext]);
+      if (function & KeyStatusFunction)
+        caller.flags &= static_cast<uint16_t>(~ZeroFlag);
+      else
+        ++QueueNext;
+      return;
+    }
     previous = caller;
     RaiseInterrupt(SpareVector, previous);
     if (!IsRead(caller)) {
@@ -53,7 +94,8 @@ void KeyboardHook(Registers& caller) {
     }
     if (!IsHotKey(previous.ax) || PopupActive) break;
     // The hot key never reaches the reading program: once the calculator has
-    // closed, the same read (the caller's registers again) asks for the next key.
+    // closed, the same read (the caller's registers again) goes on with the
+    // first key Alt-P queued, or asks the previous handler for the next key.
     OpenCalculator();
   }
   // The key in AX, every other register and the flags as on entry.

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "platform/parameters.h"
 #include "platform/platform.h"
+#include "popup/popup.h"
 #include "resident/resident.h"
 
 HotKeyCodes HotKey = {0, HotKeyDefaultScan};
@@ -388,6 +389,7 @@ StartupCode void StartUp() {
   HotKey.Scan = HotKeyDefaultScan;
   ErrorCode = 0;
   PopupActive = false;
+  QueueNext = QueueEnd = 0;
   ClearRegisters();
 
   // Switches first: each of these ends the run with nothing changed.
