@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,246 @@ TEST_F(ResidentTest, OverflowInsideThePopupShowsScrewedAndTheProgramGoesOn) {
   ExpectOnlyAxChanged(hot);
   EXPECT_EQ(ScreenWords(), before);
   EXPECT_FALSE(PopupActive);
+}
+
+// ---------------------------------------------------------------------------
+// Alt-P: the result typed into the program
+
+// What a program got from one call: AX, and for a key test whether a key
+// waits (AX 0 when none does).
+struct Got {
+  uint8_t Function;
+  uint16_t Ax;
+  bool Waiting;
+};
+
+bool IsKeyTest(uint8_t function) {
+  return function == 0x01 || function == 0x11;
+}
+
+// The keys of text on a US keyboard, as reads through function get them.
+std::vector<Got> ReadsOf(const std::string& text, uint8_t function) {
+  std::vector<Got> reads;
+  for (char c : text)
+    reads.push_back({function, KeyOf(c), false});
+  return reads;
+}
+
+// Opens the calculator with the first call of a program, which then makes the
+// calls of functions one after the other. The calculator gets the keys typed and
+// closeKey (Alt-P or ESC); y is typed when the program asks for a key that
+// neither the queue nor the buffer has. No call may change a register but AX
+// and, for a key test, the zero flag.
+std::vector<Got> RunReader(const std::string& typed, uint16_t closeKey,
+                           const std::vector<uint8_t>& functions) {
+  PushKeys({kbAltC});
+  PushText(typed);
+  PushKey(closeKey);
+  TypeInTurn({{KeyOf('y')}});
+  std::vector<Got> got;
+  RunProgram("", [&] {
+    for (uint8_t function : functions) {
+      KeyRead read = ReadKey(function);
+      bool waiting = IsKeyTest(function) && (read.After.flags & ZeroFlag) == 0;
+      got.push_back(
+          {function, IsKeyTest(function) && !waiting ? uint16_t{0} : read.After.ax, waiting});
+      if (IsKeyTest(function))
+        read.After.flags =
+            static_cast<uint16_t>((read.After.flags & ~ZeroFlag) | (read.Before.flags & ZeroFlag));
+      ExpectOnlyAxChanged(read);
+    }
+    return 0;
+  });
+  return got;
+}
+
+bool operator==(const Got& a, const Got& b) {
+  return a.Function == b.Function && a.Ax == b.Ax && a.Waiting == b.Waiting;
+}
+
+std::ostream& operator<<(std::ostream& out, const Got& g) {
+  return out << "{" << std::hex << int(g.Function) << "h " << g.Ax << (g.Waiting ? " waiting" : "")
+             << "}";
+}
+
+// The result row's first form without its blanks, read key by key through 00h
+// or 10h, then the key typed after it.
+TEST_F(ResidentTest, AltPTypesTheResultIntoTheReadingProgram) {
+  struct Case {
+    const char* Line;
+    const char* Keys;
+  };
+  const Case cases[] = {
+      {"2^10", "1024"},
+      {"-12", "-12"},
+      {"3*sqrt(2)", "4.2426406871"},
+      {"1/8", "0.125"},
+      {"-1.23/10^14", "-0.00000000000"},
+      {"10^15", "1.0000000000E+15"},
+      {"-10^15", "-1.0000000000E+15"},
+      {"1/10^20", "1.0000000000E-20"},
+      {"b=2*3", "6"},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t function : {ReadKeyFunction, ExtendedReadKeyFunction}) {
+      SCOPED_TRACE(::testing::Message() << c.Line << " function " << int(function));
+      before = InstallUnderAProgram(" ns");
+      std::string keys = c.Keys;
+      std::vector<uint8_t> functions(keys.size() + 1, function);
+      std::vector<Got> want = ReadsOf(keys + "y", function);
+      EXPECT_EQ(RunReader(std::string(c.Line) + "\r", kbAltP, functions), want);
+      EXPECT_EQ(ScreenWords(), before);
+      EXPECT_FALSE(PopupActive);
+      // The previous handler gave the hot key and y, nothing in between.
+      if (function == ExtendedReadKeyFunction) {
+        EXPECT_EQ(InterruptCount(0x60, function), 2);
+      }
+    }
+  }
+}
+
+// The scan codes are those of a US keyboard's main keys.
+TEST_F(ResidentTest, AltPKeysHaveTheScanCodesOfAUsKeyboard) {
+  std::vector<uint16_t> ax;
+  for (const Got& g : RunReader("-10^15\r", kbAltP, std::vector<uint8_t>(17, 0x00)))
+    ax.push_back(g.Ax);
+  EXPECT_EQ(ax, (std::vector<uint16_t>{0x0C2D, 0x0231, 0x342E, 0x0B30, 0x0B30, 0x0B30, 0x0B30,
+                                       0x0B30, 0x0B30, 0x0B30, 0x0B30, 0x0B30, 0x0B30, 0x1245,
+                                       0x0D2B, 0x0231, 0x0635}));
+}
+
+// Key tests between the reads see the next queued key waiting and leave it
+// there, without asking the previous handler; once the queue is empty they are
+// the previous handler's again.
+TEST_F(ResidentTest, KeyTestsBetweenTheReadsSeeTheNextQueuedKey) {
+  const std::vector<uint8_t> functions = {0x00, 0x01, 0x11, 0x10, 0x11, 0x01, 0x00, 0x11, 0x10};
+  std::vector<Got> got = RunReader("-12\r", kbAltP, functions);
+  const std::vector<Got> want = {
+      {0x00, KeyOf('-'), false},
+      {0x01, KeyOf('1'), true},
+      {0x11, KeyOf('1'), true},
+      {0x10, KeyOf('1'), false},
+      {0x11, KeyOf('2'), true},
+      {0x01, KeyOf('2'), true},
+      {0x00, KeyOf('2'), false},
+      // The queue is empty, and so is the buffer; the read gets y.
+      {0x11, 0, false},
+      {0x10, KeyOf('y'), false},
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(InterruptCount(0x60, 0x11), 1);
+  EXPECT_EQ(ScreenWords(), before);
+}
+
+// Alt-P closes the calculator as ESC does: screen, cursor and shape are back and
+// the keys waiting behind it are thrown away before the program gets the first
+// key. Keys typed while the result is handed over wait in the buffer until its
+// last key; other functions go to the previous handler meanwhile.
+TEST_F(ResidentTest, AltPClosesAsEscAndKeysTypedMeanwhileComeAfterTheResult) {
+  PushKeys({kbAltC});
+  PushText("-3/4\r");
+  PushKeys({kbAltP, KeyOf('x'), kbEsc});
+  TypeInTurn({{KeyOf('y')}});
+  SetShiftFlags(0x04);
+  std::vector<uint16_t> keys;
+  RunProgram("", [&] {
+    keys.push_back(ReadKey(0x00).After.ax);
+    EXPECT_EQ(ScreenWords(), before);
+    EXPECT_EQ(CursorPosition().Column, 11);
+    EXPECT_EQ(CursorPosition().Row, 6);
+    EXPECT_EQ(CursorShapeWord(), 0x0607);
+    EXPECT_EQ(KeysInBuffer() + KeysQueued(), 0);
+    PushKey(KeyOf('q'));
+    KeyRead test = ReadKey(0x11);
+    EXPECT_EQ(test.After.ax, KeyOf('0'));
+    EXPECT_EQ(test.After.flags & ZeroFlag, 0);
+    EXPECT_EQ(ReadKey(0x02).After.ax & 0xFF, 0x04);
+    for (int i = 0; i < 5; ++i)
+      keys.push_back(ReadKey(0x10).After.ax);
+    EXPECT_EQ(KeysInBuffer(), 0);
+    keys.push_back(ReadKey(0x00).After.ax);
+    return 0;
+  });
+  EXPECT_EQ(keys, Typed("-0.75qy"));
+  EXPECT_EQ(InterruptCount(0x60, 0x02), 1);
+}
+
+// Only a result shown in this pop-up goes to the program: none in a fresh
+// pop-up, none once a blank line cleared Z; an error, a line left unfinished and
+// a fault leave the last result. Without one, Alt-P is ESC.
+TEST_F(ResidentTest, AltPTypesTheLastResultOfThisPopupOrNothing) {
+  struct Case {
+    const char* Name;
+    std::string Typed;
+    const char* Keys;
+  };
+  std::string overflow = "b=6" + std::string(34, '0') + "\r-b\r";
+  for (int i = 0; i < 12; ++i)
+    overflow += "z+z\r";
+  const Case cases[] = {
+      {"a fresh pop-up", "", ""},
+      {"Z cleared", "2+3\r\r", ""},
+      {"a result cleared and a new one", "2+3\r\r4\r", "4"},
+      {"an error after the result", "2+3\r1/0\r", "5"},
+      {"a line being typed", "2+3\r7*8", "5"},
+      {"the pop-up re-entered after a fault", overflow, "-1.2288000000E+38"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    before = InstallUnderAProgram(" ns");
+    std::string keys = c.Keys;
+    std::vector<uint8_t> functions(keys.size() + 1, 0x00);
+    EXPECT_EQ(RunReader(c.Typed, kbAltP, functions), ReadsOf(keys + "y", 0x00));
+    EXPECT_EQ(ScreenWords(), before);
+  }
+}
+
+// A result of an earlier pop-up is not this one's: the hot key typed again right
+// after the close opens a fresh pop-up, where Alt-P is ESC.
+TEST_F(ResidentTest, AltPInTheNextPopupTypesNothing) {
+  PushKeys({kbAltC});
+  PushText("2+3\r");
+  PushKeys({kbEsc});
+  TypeInTurn({{kbAltC, kbAltP}, {KeyOf('y')}});
+  KeyRead read;
+  RunProgram("", [&] {
+    read = ReadKey(0x00);
+    return 0;
+  });
+  EXPECT_EQ(read.After.ax, KeyOf('y'));
+  EXPECT_TRUE(RegisterOf('Z') == RealFromInteger(5));
+  EXPECT_EQ(ScreenWords(), before);
+}
+
+// ZENTROX /U while keys wait in the queue: the removed calculator hands out none
+// of them, and neither does a calculator installed afterwards.
+TEST_F(ResidentTest, RemovalDropsTheQueuedKeys) {
+  PushKeys({kbAltC});
+  PushText("-12\r");
+  PushKeys({kbAltP});
+  KeyRead first;
+  RunProgram("", [&] {
+    first = ReadKey(0x00);
+    return 0;
+  });
+  ASSERT_EQ(first.After.ax, KeyOf('-'));
+  EXPECT_EQ(RunProgram(" /u", ZentroxMain).ExitCode, 0);
+  EXPECT_EQ(VectorOf(KeyboardInterrupt).Segment, KeyboardBiosEntry.Segment);
+  EXPECT_EQ(VectorOf(KeyboardInterrupt).Offset, KeyboardBiosEntry.Offset);
+  PushText("ab");
+  std::vector<uint16_t> keys;
+  RunProgram("", [&] {
+    keys.push_back(ReadKey(0x00).After.ax);
+    return 0;
+  });
+  ASSERT_TRUE(RunProgram(" ns", ZentroxMain).Resident);
+  RunProgram("", [&] {
+    KeyRead test = ReadKey(0x01);
+    EXPECT_EQ(test.After.ax, KeyOf('b'));
+    keys.push_back(ReadKey(0x00).After.ax);
+    return 0;
+  });
+  EXPECT_EQ(keys, Typed("ab"));
 }
 
 } // namespace

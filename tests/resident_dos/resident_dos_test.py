@@ -3,8 +3,8 @@
 sign-on lines, the window cell for cell against a golden frame, results and errors in
 their colours, the help page, the screen, cursor and registers given back to the
 reading program, which gets the next key typed instead of the hot key, function 10h,
-an own hot key, the overflow fault, and the same pop-up on the VGA, EGA, CGA and
-monochrome machine types.
+an own hot key, the overflow fault, the result typed into the reading program by
+Alt-P, and the same pop-up on the VGA, EGA, CGA and monochrome machine types.
 
 Each test class is one DOSBox run (setUpClass); its tests look at the run's snapshots
 and at KEYREAD.TXT, the reading program's record of every call."""
@@ -398,6 +398,93 @@ class CgaDosConsoleTest(DosConsoleRun, unittest.TestCase):
 class HerculesDosConsoleTest(DosConsoleRun, unittest.TestCase):
     MACHINE = "hercules"
 
+
+
+def key_lines(text, function="", ok=" OK"):
+    """KEYREAD's lines for the keys of text on a US keyboard, read through INT 16h
+    (function "") or through DOS (function "08": AH stays 08h, AL the character)."""
+    scans = {"-": 0x0C, "+": 0x0D, ".": 0x34, "E": 0x12, "0": 0x0B,
+             **{str(d): d + 1 for d in range(1, 10)}}
+    if function:
+        return [f"{function}{ord(c):02X}{ok}" for c in text]
+    return [f"{scans[c]:02X}{ord(c):02X}{ok}" for c in text]
+
+
+class AltPRun:
+    """Alt-P puts the result into the program that was reading: KEYREAD /P (function
+    00h, a test 01h before each read) gets 3*sqrt(2)'s result row, 4.2426406871, key
+    by key, each test seeing the next key waiting at once; then y, typed after it.
+    KEYREAD /D, reading through DOS (INT 21h function 08h), gets -10^15's,
+    -1.0000000000E+15, then z. The screen is the reader's own again at the read of y."""
+
+    MACHINE = "svga_s3"
+    KEYS = ["<alt-c>", '"3*sqrt(2)', "enter", "alt-p", "snap", '"y', "esc",
+            "<alt-c>", '"-10^15', "enter", "alt-p", '"z', "esc"]
+
+    @classmethod
+    def setUpClass(cls):
+        if not built("ZENTROX", "KEYREAD", "KEYSCRPT"):
+            raise unittest.SkipTest("ZENTROX.COM not built")
+        cls.files = run(["cls", "ZENTROX NS", "KEYREAD /P", "KEYREAD /D"], cls.KEYS,
+                        machine=cls.MACHINE)
+        cls.shots = snapshots(cls.files)
+
+    def reads(self):
+        lines = read_lines(self.files, "KEYREAD.TXT")
+        start = lines.index("KEYREAD 08")
+        return lines[:start], lines[start:]
+
+    def test_a_program_reading_through_00h_gets_the_result_s_keys(self):
+        keys = "4.2426406871"
+        peeks = [f"peek {line[:4]} OK 0000" for line in key_lines(keys[1:])]
+        reads = key_lines(keys[1:])
+        expected = (["KEYREAD 00", "peek 2E00 OK 0001", key_lines(keys[0])[0]]
+                    + [line for pair in zip(peeks, reads) for line in pair]
+                    + ["peek 1579 OK 0000", "1579 OK", "peek 011B OK 0001", "011B OK", "DONE"])
+        self.assertEqual(self.reads()[0], expected)
+
+    def test_a_program_reading_through_dos_gets_the_same_characters(self):
+        self.assertEqual(self.reads()[1], ["KEYREAD 08"] + key_lines("-1.0000000000E+15z", "08")
+                         + ["081B OK", "DONE"])
+
+    def test_the_reader_s_screen_is_back(self):
+        # At the read of y: the reader's lines alone (scrolled), in its colour.
+        shot = self.shots[0]
+        rows = [r.rstrip() for r in shot.rows]
+        self.assertEqual(rows[-4:], ["peek 0231 OK 0000", "0231 OK", "peek 1579 OK 0000", ""])
+        self.assertNotIn("ZENTROX", "".join(rows))
+        self.assertEqual(set(shot.data[1::2]), {LIGHT_GRAY})
+        self.assertEqual(shot.cursor.shape, 0x0607)
+
+
+class VgaAltPTest(AltPRun, unittest.TestCase):
+    MACHINE = "svga_s3"
+
+
+class EgaAltPTest(AltPRun, unittest.TestCase):
+    MACHINE = "ega"
+
+
+class CgaAltPTest(AltPRun, unittest.TestCase):
+    MACHINE = "cga"
+
+
+class HerculesAltPTest(AltPRun, unittest.TestCase):
+    MACHINE = "hercules"
+
+
+@unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT"), "ZENTROX.COM not built")
+class AltPRemovalTest(unittest.TestCase):
+    """A reader takes the first key of -12 and ends; ZENTROX /U removes the
+    calculator with the other two still queued, and the next reader gets the keys
+    typed (y, then ESC), none of the queue's."""
+
+    def test_removal_drops_the_queued_keys(self):
+        files = run(["ZENTROX NS", "KEYREAD /C /N=1", "ZENTROX /U", "KEYREAD /N=2"],
+                    ["<alt-c>", '"-12', "enter", "alt-p", '"y', "esc"])
+        self.assertEqual(read_lines(files, "KEYREAD.TXT"),
+                         ["KEYREAD 00", "0C2D OK", "DONE", "KEYREAD 00", "1579 OK", "011B OK",
+                          "DONE"])
 
 @unittest.skipUnless(built("ZENTROX", "KEYREAD", "KEYSCRPT", "CHAIN16"), "ZENTROX.COM not built")
 class SecondCopyTest(unittest.TestCase):
