@@ -247,6 +247,11 @@ void FuzzOneInput(const uint8_t* data, size_t size) {
   }
   if (1 + int(row.size()) > MaxRowWidth)
     Finding(bytes, "result row too wide", std::to_string(MaxRowWidth - 1), row);
+  // The row's first form as the pop-up writes it, into a buffer of the size promised.
+  char* formOut = static_cast<char*>(std::malloc(MaxResultWidth));
+  got.assign(formOut, size_t(FormatResultForm(x, formOut)));
+  if (got != row) Finding(bytes, "result row's first form", row, got);
+  std::free(formOut);
 
   std::free(scientificOut);
   std::free(fixedOut);

@@ -1,7 +1,8 @@
 // keyboard_hook_test.cpp - the resident calculator on the simulated PC: installed by
 // start-up, opened by the hot key that a program reads through INT 16h, and gone
 // again with the program's screen and cursor given back; the read then goes on
-// and hands the program the next key instead of the hot key.
+// and hands the program the next key instead of the hot key, or the keys of the
+// result that Alt-P typed.
 #include <gtest/gtest.h>
 
 #include <memory>

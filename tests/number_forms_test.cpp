@@ -33,11 +33,11 @@ std::string Fixed(Real x, int decimals) {
   return std::string(out, length);
 }
 
-// What the result row shows: the fixed form with the computed decimals, or
-// the scientific form when there are none.
+// What the result row shows (and Alt-P types, its blanks cut): the fixed form
+// with the computed decimals, or the scientific form when there are none.
 std::string RowText(Real x) {
-  int decimals = ResultDecimals(x);
-  return decimals < 0 ? Scientific(x) : Fixed(x, decimals);
+  char out[MaxResultWidth];
+  return std::string(out, FormatResultForm(x, out));
 }
 
 constexpr int None = -1;

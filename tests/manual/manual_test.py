@@ -12,7 +12,10 @@ The manual's examples are marked so that they can be run:
      5     5.0000000000E+00     characters), then the rows it gives, each
                                 indented by four blanks; ">" alone is an
     [Alt-M] RADIANS             empty line; "[Alt-M] MODE" the angle-mode
-                                key and the mode it leads to
+                                key and the mode it leads to; "[Alt-P]
+    [Alt-P] 5                   KEYS" the key that closes the calculator and
+                                types the last result, KEYS, into the
+                                program (it ends the example)
 
 A run of such lines, ended by a line that is not indented by four blanks,
 is one example; each starts as a freshly loaded calculator (registers 0,
@@ -35,6 +38,10 @@ MAX_COLUMNS = 79
 INDENT = "    "
 INPUT_MARK = INDENT + ">"
 KEY_MARK = INDENT + "[Alt-M]"
+PUT_MARK = INDENT + "[Alt-P]"
+# A result row: the fixed form, then the scientific form from column 23.
+RESULT_ROW = re.compile(r" (.{21})[ -]\d\.\d{10}E[+-]\d\d")
+Z_CLEARED = " Register Z cleared"
 # Overwrite mode takes 37 characters; the 38th column only behind a blank.
 MAX_TYPED = 37
 # Alt-M's order, from the DEGREES every opening starts in.
@@ -118,7 +125,20 @@ class Example:
         self.number = number  # line number of its first line
         self.inputs = []      # lines for the evaluator
         self.rows = []        # rows the manual shows
+        self.put = None       # the keys Alt-P types, as the manual shows them
         self.problems = []
+
+    def keys_put(self):
+        """What Alt-P types after the rows: the last result row's fixed form without
+        its blanks; nothing before a result or once an empty line cleared Z."""
+        keys = ""
+        for row in self.rows:
+            match = RESULT_ROW.fullmatch(row)
+            if match:
+                keys = match.group(1).strip()
+            elif row == Z_CLEARED:
+                keys = ""
+        return keys
 
 
 def calculator_examples(lines):
@@ -144,6 +164,9 @@ def calculator_examples(lines):
                 if shown != MODES[mode]:
                     current.problems.append(f"line {number}: Alt-M leads to {MODES[mode]}, not {shown!r}")
                 current.inputs.append("#mode " + MODES[mode].lower())
+        elif current is not None and (line == PUT_MARK or line.startswith(PUT_MARK + " ")):
+            current.put = line[len(PUT_MARK) + 1:]
+            current = None
         elif current is not None and line.startswith(INDENT):
             current.rows.append(line[len(INDENT):])
         else:
@@ -246,6 +269,9 @@ class ManualExamples(unittest.TestCase):
                 rows, errors, status = evaluate(example.inputs)
                 self.assertEqual((errors, status), ("", 0))
                 self.assertEqual(rows, example.rows, f"the example at line {example.number}")
+                if example.put is not None:
+                    self.assertEqual(example.put, example.keys_put(),
+                                     f"what Alt-P types in the example at line {example.number}")
 
     def test_batch_examples_give_the_rows_shown(self):
         examples = batch_examples(manual_lines())
