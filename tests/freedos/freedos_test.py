@@ -8,7 +8,8 @@ MEMSTATE /S, echo >COM1 in AUTOEXEC.BAT) or to the screen, and keeps the screens
 reports it looked at; the tests look at those. The hot key opens the calculator on
 reads through INT 16h function 00h and 10h with no switch (FreeDOS's kernel and
 FreeCOM read through 10h), and the key that opened it never reaches the reading
-program: after ESC the program gets the next key typed."""
+program: after ESC the program gets the next key typed, after Alt-P the keys of the
+result first."""
 
 import os
 import re
@@ -25,7 +26,7 @@ from freedos_rig import (END_MARK, HIGH_CONFIG, FreeDos, Unavailable, key_name, 
                          zentrox_com)
 from resident_dos_test import (DEFAULT_LINES, FRAME_TEXT, LIGHT_GRAY,  # noqa: E402
                                LIGHT_GREEN, NOTICE_LINE_14, NOTICE_LINE_15, RED,
-                               changed_cells, frame_differences)
+                               changed_cells, frame_differences, key_lines)
 from resident_soak_test import POPUPS, plan  # noqa: E402
 
 ZENTROX_NOTICE_BLANKS = [1, 6, 8, 12, 16]  # the notice's blank lines, counted from 1
@@ -380,6 +381,56 @@ class ReadersTest(unittest.TestCase):
                 self.assertEqual(len(lines), len(expected), lines)
                 for want, got in zip(expected, lines):
                     self.assertRegex(got, "^" + want.replace("....", "[0-9A-F]{4}") + "$")
+
+
+class AltPTest(unittest.TestCase):
+    """Alt-P types the result into the program that was reading, with a real BIOS
+    under it: KEYREAD /P (00h, a test 01h before each read) gets 3*sqrt(2)'s
+    4.2426406871 key by key, each test answered at once, then the key typed after
+    it; KEYREAD /D, reading through the kernel (10h after 11h), gets -12's keys; at
+    FreeCOM's prompt Alt-P types 6*7's 42 into the command line."""
+
+    @classmethod
+    def setUpClass(cls):
+        commands = ["ZENTROX NS", "cls", "KEYREAD /P /S /N=13", "cls", "KEYREAD /D /S /N=4",
+                    "cls"]
+        cls.lines = []
+        with machine(["ZENTROX", "KEYREAD"], commands) as pc:
+            for header, line in (("KEYREAD 00", "3*sqrt(2)"), ("KEYREAD 08", "-12")):
+                pc.expect(header)
+                open_calculator(pc)
+                enter_line(pc, line, 5)
+                pc.key("alt-p")
+                # Typed once the window is gone: a key waiting as it closes is thrown away.
+                pc.wait_screen(lambda s: not s.text(38, 1, 43).strip(), "the window closed")
+                pc.type("x")
+                cls.lines.append([header] + pc.expect_lines("DONE") + ["DONE"])
+            pc.expect(END_MARK)
+            prompt = pc.wait_screen(at_prompt, "FreeCOM's prompt")
+            open_calculator(pc)
+            enter_line(pc, "6*7", 5)
+            pc.key("alt-p")
+            row = prompt.cursor.row
+            cls.command = pc.wait_screen(lambda s: s.row(row).rstrip() == "A:\\>42"
+                                         and cursor_at(s, row, 7), "42 on the command line")
+
+    def test_a_program_reading_through_00h_gets_the_result_s_keys(self):
+        keys = "4.2426406871"
+        pairs = [[f"peek {line[:4]} OK 0000", line] for line in key_lines(keys[1:])]
+        expected = (["KEYREAD 00", "peek 2E00 OK ....", key_lines(keys[0])[0]]
+                    + [line for pair in pairs for line in pair]
+                    + ["peek 2D78 OK ....", "2D78 OK", "DONE"])
+        lines = self.lines[0]
+        self.assertEqual(len(lines), len(expected), lines)
+        for want, got in zip(expected, lines):
+            self.assertRegex(got, "^" + want.replace("....", "[0-9A-F]{4}") + "$")
+
+    def test_a_program_reading_through_dos_gets_the_same_characters(self):
+        self.assertEqual(self.lines[1], ["KEYREAD 08"] + key_lines("-12x", "08") + ["DONE"])
+
+    def test_the_prompt_gets_the_result_as_typed(self):
+        self.assertEqual(self.command.text(38, 1, 43).strip(), "")
+        self.assertEqual(self.command.cursor.shape, 0x0607)
 
 
 class FaultTest(unittest.TestCase):
