@@ -758,6 +758,77 @@ class ProgramsTest(unittest.TestCase):
         self.assertEqual(self.document.replace(b"\r\n", b"\n"), b"hello world\n")
 
 
+
+class EditorPickAndPutTest(unittest.TestCase):
+    """A full-screen editor (VIM, which reads its keys through the BIOS), as a user
+    would: a line with two numbers typed into a new document, the calculator opened
+    over it, both numbers picked off the screen with Alt-S into one expression, ENTER,
+    then Alt-P: the editor receives the result as typed keys after the line's text,
+    and the document saved holds the line and the result and nothing else."""
+
+    DOCUMENT = "NOTE.TXT"
+    LINE = "Price 1,234.50 each, 12 units: "
+    RESULT = "14814"
+
+    @classmethod
+    def setUpClass(cls):
+        commands = ["set PATH=A:\\FDOS", "ZENTROX NS", "cls"]
+        with machine(["ZENTROX"], commands, image="APPS720.IMG", config=HIGH_CONFIG) as pc:
+            pc.expect(END_MARK)
+            pc.wait_screen(at_prompt, "FreeCOM's prompt")
+            pc.type(f"vim {cls.DOCUMENT}\r")
+            pc.wait_screen("[New File]", "VIM with a new file")
+            pc.type("i" + cls.LINE)
+            cls.typed = pc.wait_screen(lambda s: s.text(1, 1, len(cls.LINE)) == cls.LINE
+                                       and cursor_at(s, 1, 1 + len(cls.LINE)), "the line in VIM")
+            open_calculator(pc)
+            # The document's line is the screen's first: its first number comes
+            # first, the next one to the right of it.
+            cls.first = cls.pick(pc, [], (7, 1), 8)
+            pc.type("*")
+            cls.second = cls.pick(pc, ["right"], (22, 1), 2)
+            cls.result = enter_line(pc, "", 5)
+            pc.key("alt-p")
+            whole = cls.LINE + cls.RESULT
+            cls.put = pc.wait_screen(lambda s: s.text(1, 1, len(whole)) == whole
+                                     and cursor_at(s, 1, 1 + len(whole)), "the result in VIM")
+            pc.type("\x1b:wq\r")
+            pc.wait_screen(at_prompt, "FreeCOM's prompt after VIM")
+            pc.stop()
+            cls.document = pc.file(cls.DOCUMENT)
+
+    @classmethod
+    def pick(cls, pc, moves, cell, length):
+        """Alt-S, the moves, ENTER: the view as it was with the number at `cell`
+        (column, row) highlighted over `length` cells, before ENTER took it."""
+        column, row = cell
+        pc.key("alt-s", *moves)
+        view = pc.wait_screen(lambda s: s.text(1, 25, 14) == "Pick a number:"
+                              and s.attrs(column, row, length) == [0x70] * length,
+                              f"the number at column {column}, row {row} highlighted")
+        pc.key("ret")
+        pc.wait_screen(lambda s: s.text(38, 1, 1) == "┌", "the calculator's window again")
+        return view
+
+    def test_both_numbers_picked_into_one_expression(self):
+        self.assertEqual(self.first.text(7, 1, 8), "1,234.50")
+        self.assertEqual(self.second.text(22, 1, 2), "12")
+        self.assertEqual(result_at(self.result, 4), "> 1234.50*12")
+        self.assertEqual(result_at(self.result, 5), result_row(self.RESULT, " 1.4814000000E+04"))
+
+    def test_the_editor_gets_the_result_after_the_line_and_nothing_else_changes(self):
+        # The screen as before the calculator, but for the result after the line
+        # and VIM's own status in the bottom row.
+        changed = {row for (_, row) in changed_cells(self.typed, self.put)}
+        self.assertEqual(changed - {25}, {1})
+        self.assertEqual(self.put.row(1).rstrip(), self.typed.row(1).rstrip() + " " + self.RESULT)
+
+    def test_document_holds_the_line_and_the_result(self):
+        self.assertIsNotNone(self.document, f"{self.DOCUMENT} was not written")
+        self.assertEqual(self.document.replace(b"\r\n", b"\n"),
+                         (self.LINE + self.RESULT + "\n").encode())
+
+
 if __name__ == "__main__":
     # freedos_test.py [Class ...]: those classes (all without), skips counted as such.
     names = sys.argv[1:] or [name for name, value in list(globals().items())
