@@ -60,7 +60,7 @@ def dos_name(path):
 
 
 def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", memsize=16,
-                 echo=True, captures=None, umb=True):
+                 echo=True, captures=None, umb=True, core="auto", cputype="auto"):
     if machine not in MACHINES:
         raise RigError(f"unknown machine type {machine}; one of {', '.join(MACHINES)}")
     lines = [
@@ -68,7 +68,7 @@ def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", mem
         "[dosbox]", f"machine={machine}", f"memsize={memsize}",
         f"captures={captures or os.path.dirname(mount_dir)}",
         "[render]", "frameskip=0",
-        "[cpu]", "core=auto", f"cycles={cycles}",
+        "[cpu]", f"core={core}", f"cputype={cputype}", f"cycles={cycles}",
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",
         "[midi]", "mpu401=none", "mididevice=none",
@@ -85,7 +85,7 @@ def write_config(path, mount_dir, autoexec, machine="svga_s3", cycles="max", mem
 
 
 def run_dosbox(inputs, autoexec, machine="svga_s3", cycles="max", timeout=DEFAULT_TIMEOUT,
-               keep=False, echo=True, check=True, umb=True):
+               keep=False, echo=True, check=True, umb=True, core="auto", cputype="auto"):
     """Copies `inputs` (host paths, or a dict DOS name -> bytes or host path) to a fresh C:,
     runs `autoexec` then exit, and returns a RunResult with every file left on C:.
     With check, a run that had to be killed raises RigError."""
@@ -106,7 +106,8 @@ def run_dosbox(inputs, autoexec, machine="svga_s3", cycles="max", timeout=DEFAUL
             else:
                 shutil.copyfile(content, target)
         conf = os.path.join(work, "dosbox.conf")
-        write_config(conf, drive, autoexec, machine, cycles, echo=echo, captures=home, umb=umb)
+        write_config(conf, drive, autoexec, machine, cycles, echo=echo, captures=home, umb=umb,
+                     core=core, cputype=cputype)
         env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    XDG_CONFIG_HOME=os.path.join(home, ".config"))
         proc = subprocess.Popen([dosbox, "-conf", conf, "-noconsole", "-exit"], cwd=work,
@@ -224,8 +225,10 @@ def run_dos(programs, autoexec, machine="svga_s3", keys=None, files=None, cycles
 
 
 def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None, cycles="max",
-                   timeout=DEFAULT_TIMEOUT, echo=True, player=None, check=True, umb=True):
-    """As run_dos, but returns the whole RunResult."""
+                   timeout=DEFAULT_TIMEOUT, echo=True, player=None, check=True, umb=True,
+                   core="auto", cputype="auto"):
+    """As run_dos, but returns the whole RunResult. `core` and `cputype` are DOSBox's
+    (the instruction benchmark counts with core=normal, cputype=386, cycles=fixed N)."""
     inputs = {dos_name(p): p for p in programs}
     for name, content in (files or {}).items():
         inputs[dos_name(name)] = content
@@ -236,7 +239,7 @@ def run_dos_result(programs, autoexec, machine="svga_s3", keys=None, files=None,
         inputs[KEY_SCRIPT] = key_script(keys)
         commands[:0] = player_commands()
     result = run_dosbox(inputs, commands, machine, cycles, timeout, echo=echo, check=check,
-                        umb=umb)
+                        umb=umb, core=core, cputype=cputype)
     if keys is not None:
         # DOSBox opens the redirection before it tests the condition: the file is
         # always there, and holds the message only after a refusal.
