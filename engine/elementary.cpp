@@ -40,32 +40,32 @@ int LoadArgument(const Real& x) {
   return 128 - x.Bytes[0];
 }
 
-// Square := (Argument * 2^-shift)^2.
+// Auxiliary := (Argument * 2^-shift)^2.
 void SquareArgument(int shift) {
-  MultiplyFixed(Square, Argument, Argument);
-  ShiftFixed(Square, 2 * shift);
+  MultiplyFixed(Auxiliary, Argument, Argument);
+  ShiftFixed(Auxiliary, 2 * shift);
 }
 
 // The result y * f(y^2) for y = Argument * 2^-shift.
 void OddSeries(Series kind, bool alternate, int shift) {
   SquareArgument(shift);
-  SumSeries(ResultValue, Square, kind, alternate);
+  SumSeries(ResultValue, Auxiliary, kind, alternate);
   MultiplyFixed(ResultValue, ResultValue, Argument);
   ResultScale = -shift;
 }
 
-// The result := Square - the result (subtract) or Square + the result.
-void CombineWithSquare(bool subtract) {
+// The result := Auxiliary - the result (subtract) or Auxiliary + the result.
+void CombineWithAuxiliary(bool subtract) {
   ShiftFixed(ResultValue, -ResultScale);
-  AddFixed(Square, ResultValue, subtract);
-  CopyFixed(ResultValue, Square);
+  AddFixed(Auxiliary, ResultValue, subtract);
+  CopyFixed(ResultValue, Auxiliary);
   ResultScale = 0;
 }
 
-// Square := k ln 2.
+// Auxiliary := k ln 2.
 void MultipleOfLn2(int k) {
-  LoadConstant(Square, Ln2);
-  MultiplySmall(Square, FixedLimbs(), uint16_t(k < 0 ? -k : k), 0);
+  LoadConstant(Auxiliary, Ln2);
+  MultiplySmall(Auxiliary, FixedLimbs(), uint16_t(k < 0 ? -k : k), 0);
 }
 
 // sin |x| (cosine false) or cos x.
@@ -77,13 +77,13 @@ void EvaluateSine(const Real& x, bool cosine) {
     shift = LoadArgument(x);
   } else {
     quadrant = ReduceQuarterTurns(x, Argument, shift, negative);
-    LoadConstant(Square, HalfPi);
-    MultiplyFixed(Argument, Argument, Square);
+    LoadConstant(Auxiliary, HalfPi);
+    MultiplyFixed(Argument, Argument, Auxiliary);
   }
   quadrant += cosine;
   if ((quadrant & 1) != 0) {
     SquareArgument(shift);
-    SumSeries(ResultValue, Square, Series::Cosine, true);
+    SumSeries(ResultValue, Auxiliary, Series::Cosine, true);
     ResultScale = 0;
     negative = false;
   } else {
@@ -98,17 +98,17 @@ void EvaluateArcTangent(const Real& x) {
   int shift = LoadArgument(x);
   bool inverted = shift < 0;
   if (inverted) {
-    SetOne(Square);
-    DivideFixed(Argument, Square, Argument);
+    SetOne(Auxiliary);
+    DivideFixed(Argument, Auxiliary, Argument);
     shift = -shift;
   }
   bool halved = shift < 4;
   if (halved) {
     ShiftFixed(Argument, shift);
     for (int i = 0; i < 3; ++i) {
-      MultiplyFixed(Square, Argument, Argument);
-      ++Square[FractionLimbs];
-      SquareRootFixed(ResultValue, Square);
+      MultiplyFixed(Auxiliary, Argument, Argument);
+      ++Auxiliary[FractionLimbs];
+      SquareRootFixed(ResultValue, Auxiliary);
       ++ResultValue[FractionLimbs];
       DivideFixed(Argument, Argument, ResultValue);
     }
@@ -117,8 +117,8 @@ void EvaluateArcTangent(const Real& x) {
   OddSeries(Series::ArcTangent, true, shift);
   if (halved) ResultScale = 3;
   if (inverted) {
-    LoadConstant(Square, HalfPi);
-    CombineWithSquare(true);
+    LoadConstant(Auxiliary, HalfPi);
+    CombineWithAuxiliary(true);
   }
   ResultNegative = false;
 }
@@ -126,11 +126,11 @@ void EvaluateArcTangent(const Real& x) {
 // e^x = 2^k e^r, r = x - k ln 2, |k| = |x| / ln 2 truncated; |x| < 128.
 void EvaluateExponential(const Real& x) {
   LoadSignificand(Argument, x, x.Bytes[0] - 168 + 16 * FractionLimbs);
-  LoadConstant(Square, InverseLn2);
-  MultiplyFixed(Square, Square, Argument);
-  int turns = Square[FractionLimbs];
+  LoadConstant(Auxiliary, InverseLn2);
+  MultiplyFixed(Auxiliary, Auxiliary, Argument);
+  int turns = Auxiliary[FractionLimbs];
   MultipleOfLn2(turns);
-  AddFixed(Argument, Square, true);
+  AddFixed(Argument, Auxiliary, true);
   bool below = TakeMagnitude(Argument);
   bool negative = IsNegative(x);
   SumSeries(ResultValue, Argument, Series::Exponential, negative != below);
@@ -147,19 +147,19 @@ void EvaluateNaturalLog(const Real& x) {
     ShiftFixed(Argument, 1);
     ++e;
   }
-  CopyFixed(Square, Argument);
-  ++Square[FractionLimbs];
+  CopyFixed(Auxiliary, Argument);
+  ++Auxiliary[FractionLimbs];
   --Argument[FractionLimbs];
   bool below = TakeMagnitude(Argument);
   int shift = 16 * FractionLimbs - BitLength(Argument, FixedLimbs());
   ShiftFixed(Argument, -shift);
-  DivideFixed(Argument, Argument, Square);
+  DivideFixed(Argument, Argument, Auxiliary);
   OddSeries(Series::ArcTangent, false, shift);
   ++ResultScale;
   ResultNegative = below;
   if (e != 0) {
     MultipleOfLn2(e);
-    CombineWithSquare((e < 0) != below);
+    CombineWithAuxiliary((e < 0) != below);
     ResultNegative = e < 0;
   }
 }

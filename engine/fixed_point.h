@@ -24,10 +24,12 @@ int FixedLimbs(); // FractionLimbs + 1
 // angle reduction. It and the fixed-point numbers of an evaluation lie in Work.
 constexpr int ScratchLimbs = 3 * MaxFixedLimbs + 2;
 constexpr Limb* Scratch = Work.Limbs;
-// Numbers of the evaluation (engine/elementary.cpp) and of the series.
+// Numbers of the evaluation (engine/elementary.cpp) and of the series: the
+// argument; the second number of its steps (the argument's square, k ln 2,
+// pi/2, 1, a divisor); the series' powers.
 constexpr Limb* Argument = Scratch + ScratchLimbs;
-constexpr Limb* Square = Argument + MaxFixedLimbs;
-constexpr Limb* Power = Square + MaxFixedLimbs;
+constexpr Limb* Auxiliary = Argument + MaxFixedLimbs;
+constexpr Limb* Power = Auxiliary + MaxFixedLimbs;
 
 void CopyFixed(Limb* r, const Limb* a);
 void SetOne(Limb* r);
