@@ -12,6 +12,10 @@
 //   F R WORD LINE   R calls of the function WORD on the value of LINE
 //   O R A op B      R reductions of the group (A op B), A and B registers
 //   D R LINE        R displays of the value of LINE: both number forms
+//   P R NAME        R calls of a step of the fixed-point arithmetic at the
+//                   first pass's precision: MUL, DIV, SQRT, SMALL (a division
+//                   by a limb), SHIFT (by 17 bits), ADD, ROUND (the rounding
+//                   test and the rounding)
 //   W WORD N SEED LO HI
 //                   WORD on N random arguments with exponent bytes LO..HI (a
 //                   negative LO: either sign): the slowest and the second passes
@@ -307,6 +311,50 @@ uint32_t TimeOperator(const Real& a, char op, const Real& b) {
   return counts;
 }
 
+// A step of the fixed-point arithmetic on numbers near 1/3 and 3/4.
+uint32_t TimePrimitive(const char* name, int length) {
+  FractionLimbs = FirstFractionLimbs;
+  int n = FixedLimbs();
+  for (int i = 0; i < n; ++i) {
+    Argument[i] = Limb(0x5555 + i);
+    Auxiliary[i] = Limb(0xC000 - 3 * i);
+  }
+  Argument[n - 1] = 0;
+  Auxiliary[n - 1] = 0;
+  ResultNegative = false;
+  ResultScale = 0;
+  CopyFixed(ResultValue, Argument);
+  constexpr const char* Names[] = {"mul", "div", "sqrt", "small", "shift", "add", "round"};
+  int step = 0;
+  while (step < 7 && !SameText(name, length, Names[step]))
+    ++step;
+  uint32_t start = ReadClock();
+  switch (step) {
+  case 0:
+    MultiplyFixed(Power, Argument, Auxiliary);
+    break;
+  case 1:
+    DivideFixed(Power, Argument, Auxiliary);
+    break;
+  case 2:
+    SquareRootFixed(Power, Auxiliary);
+    break;
+  case 3:
+    DivideSmall(Argument, n, 42);
+    break;
+  case 4:
+    ShiftFixed(Argument, 17);
+    break;
+  case 5:
+    AddFixed(Argument, Auxiliary);
+    break;
+  case 6:
+    if (ResultRoundsAlike()) RoundedResult();
+    break;
+  }
+  return ReadClock() - start;
+}
+
 uint32_t TimeDisplay(const Real& x) {
   char fixed[MaxFixedWidth];
   char scientific[ScientificWidth];
@@ -492,6 +540,12 @@ void TakeCommand() {
   const char* text = w.Rest(length);
   Real x = RealZero;
   if (c == 'f' || c == 'd') x = ValueOf(text, length);
+  if (c == 'p') {
+    for (int32_t i = 0; i < repeat; ++i)
+      t.Add(TimePrimitive(text, length));
+    Report(t);
+    return;
+  }
   for (int32_t i = 0; i < repeat; ++i) {
     uint32_t start = 0;
     switch (c) {

@@ -12,10 +12,9 @@ ScratchStorage int ResultScale;
 
 namespace {
 
-// Above the part of Scratch a multiplication takes; a division takes it all,
-// but only writes its result there after the last read of its operands.
-Limb* const Term = Scratch + 2 * MaxFixedLimbs;
-static_assert(3 * MaxFixedLimbs <= ScratchLimbs);
+// Above the part of Scratch a multiplication or a division takes.
+constexpr Limb* Term = Scratch + 3 * MaxFixedLimbs + 1;
+static_assert(Term + MaxFixedLimbs <= Scratch + ScratchLimbs);
 
 } // namespace
 
@@ -35,8 +34,7 @@ void SetOne(Limb* r) {
 
 void LoadSignificand(Limb* r, const Real& x, int position) {
   ClearLimbs(r, FixedLimbs());
-  for (int i = 0; i < 3; ++i)
-    r[i] = Limb(x.Bytes[2 * i + 1] | (i < 2 ? x.Bytes[2 * i + 2] << 8 : 0x80));
+  SignificandOf(x, r);
   ShiftFixed(r, -position);
 }
 
@@ -62,23 +60,20 @@ void MultiplyFixed(Limb* r, const Limb* a, const Limb* b) {
   CopyFixed(r, Scratch + FractionLimbs);
 }
 
-// Long division of a * 2^(16 FractionLimbs) by b, one quotient bit a step: the
-// dividend's limbs with the remainder above them move up one bit, and the
-// quotient bit goes in at the bottom. The quotient is below 2^16, so its bits
-// above the n limbs kept are all zero: the steps that would find them are left
-// out, and the dividend starts with a's upper limbs already in the remainder.
+// A long division (DivideLimbs) of a * 2^(16 FractionLimbs) by b. The quotient
+// is below 2^16, so it lies in the n limbs kept.
 void DivideFixed(Limb* r, const Limb* a, const Limb* b) {
   int n = FixedLimbs();
-  Limb* remainder = Scratch + n;
-  Limb* divisor = remainder + n + 1;
-  ClearLimbs(Scratch, 3 * n + 2);
-  CopyFixed(Scratch + FractionLimbs, a);
-  CopyFixed(divisor, b);
-  for (int i = 16 * n; i > 0; --i) {
-    ShiftLeft(Scratch, 2 * n + 1, 1);
-    if (SubtractIfNotLess(remainder, divisor, n + 1)) Scratch[0] |= 1;
-  }
-  CopyFixed(r, Scratch);
+  Limb* u = Scratch;         // the dividend a * 2^(16 FractionLimbs): 2n limbs
+  Limb* v = Scratch + 2 * n; // the divisor: m + 1 limbs
+  int m = n;
+  while (b[m - 1] == 0)
+    --m;
+  CopyFixed(v, b);
+  ClearLimbs(u, 2 * n);
+  CopyFixed(u + FractionLimbs, a);
+  DivideLimbs(u, 2 * n - 1, v, m);
+  CopyFixed(r, u + m); // m <= n: the quotient's limbs from u[m] up, 0 above u[2n - 1]
 }
 
 // Newton's steps r := (r + a / r) / 2 from (1 + a) / 2, which lies above the
@@ -93,7 +88,8 @@ void SquareRootFixed(Limb* r, const Limb* a) {
     AddFixed(Term, r);
     ShiftRight(Term, n, 1);
     CopyFixed(Scratch, Term);
-    if (SubtractIfNotLess(Scratch, r, n)) return;
+    AddFixed(Scratch, r, true);
+    if ((Scratch[FractionLimbs] & 0x8000) == 0) return; // not below the last
     CopyFixed(r, Term);
   }
 }
@@ -151,13 +147,5 @@ bool ResultRoundsAlike() {
 }
 
 Real RoundedResult() {
-  int n = FixedLimbs();
-  int exponent = 16 * n - 64 - NormaliseResult();
-  // The top four limbs, and bit 0 set when any bit below them is.
-  uint32_t low = uint32_t(Scratch[n - 3]) << 16 | Scratch[n - 4];
-  for (int i = 0; i < n - 4; ++i)
-    if (Scratch[i] != 0) low |= 1;
-  uint32_t high = uint32_t(Scratch[n - 1]) << 16 | Scratch[n - 2];
-  return RoundToReal(ResultNegative, uint64_t(high) << 32 | low,
-                     exponent + ResultScale - 16 * FractionLimbs);
+  return RoundToReal(ResultNegative, ResultValue, FixedLimbs(), ResultScale - 16 * FractionLimbs);
 }

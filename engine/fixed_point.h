@@ -21,8 +21,10 @@ extern int FractionLimbs;
 int FixedLimbs(); // FractionLimbs + 1
 
 // Work space of one step at a time: a multiplication, division, rounding or
-// angle reduction. It and the fixed-point numbers of an evaluation lie in Work.
-constexpr int ScratchLimbs = 3 * MaxFixedLimbs + 2;
+// angle reduction (3 MaxFixedLimbs + 1 limbs at most), and the term of a series
+// or the value of a square root above it. It and the fixed-point numbers of an
+// evaluation lie in Work.
+constexpr int ScratchLimbs = 4 * MaxFixedLimbs + 2;
 constexpr Limb* Scratch = Work.Limbs;
 // Numbers of the evaluation (engine/elementary.cpp) and of the series: the
 // argument; the second number of its steps (the argument's square, k ln 2,

@@ -3,53 +3,55 @@
 
 #include "engine/fault.h"
 #include "engine/real_internal.h"
+#include "engine/wide_integer.h"
+#include "platform/portability.h"
 
 namespace {
 
 constexpr int ExponentBias = 129;
 constexpr int FractionBits = 39;
-constexpr uint64_t HiddenBit = uint64_t(1) << FractionBits;
+// The fraction's bytes are read and written as the bytes of limbs.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 } // namespace
 
-RealParts UnpackReal(const Real& x) {
-  uint64_t fraction = 0;
-  for (int i = 5; i >= 1; --i)
-    fraction = fraction << 8 | x.Bytes[i];
-  RealParts p;
-  p.Negative = (x.Bytes[5] & 0x80) != 0;
-  p.Exponent = int(x.Bytes[0]) - ExponentBias - FractionBits;
-  p.Significand = (fraction & (HiddenBit - 1)) | HiddenBit;
-  return p;
+// The fraction's bytes are the limbs' bytes, the lower first.
+int SignificandOf(const Real& x, Limb* limbs) {
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(limbs);
+  for (int i = 0; i < 5; ++i)
+    bytes[i] = x.Bytes[i + 1];
+  bytes[5] = 0;
+  limbs[2] |= 0x80;
+  return int(x.Bytes[0]) - ExponentBias - FractionBits;
 }
 
-Real RoundToReal(bool negative, uint64_t significand, int exponent) {
-  if (significand == 0) return RealZero;
-  while ((significand >> 63) == 0) {
-    significand <<= 1;
-    --exponent;
+// Moved up until its top bit is the top bit of the limbs, the significand keeps
+// those limbs' top 40 bits, rounded by adding just below half of their last
+// bit, or half when they are odd (any bit below the top three limbs joins the
+// bits below the rounding bit).
+Real RoundToReal(bool negative, Limb* significand, int n, int exponent) {
+  int length = BitLength(significand, n);
+  if (length == 0) return RealZero;
+  ShiftLeft(significand, n, 16 * n - length);
+  Limb* top = significand + n - 3; // the kept bits: top[2], top[1], top[0] >> 8
+  if (BitLength(significand, n - 3) != 0) top[0] |= 1;
+  int biased = exponent + length - 1 + ExponentBias;
+  uint32_t carry = uint32_t(top[0]) + 0x7F + (top[0] >> 8 & 1);
+  top[0] = Limb(carry);
+  for (int i = 1; i < 3 && carry > 0xFFFF; ++i)
+    top[i] = Limb(carry = top[i] + 1u);
+  if (carry > 0xFFFF) { // up to the next power of two
+    top[2] = 0x8000;
+    ++biased;
   }
-  // Keep the top 40 bits; the 24 below decide the rounding (bit 0 may carry a
-  // sticky bit from the caller).
-  uint64_t kept = significand >> 24;
-  uint32_t rest = uint32_t(significand & 0xFFFFFF);
-  constexpr uint32_t Half = 0x800000;
-  if (rest > Half || (rest == Half && (kept & 1) != 0)) ++kept;
-  exponent += 24;
-  if (kept >> 40) {
-    kept >>= 1;
-    ++exponent;
-  }
-  int biased = exponent + FractionBits + ExponentBias;
   if (biased < 1) return RealZero;
   if (biased > 255) RaiseRunError(RunErrorOverflow);
   Real r;
   r.Bytes[0] = uint8_t(biased);
-  for (int i = 1; i <= 5; ++i) {
-    r.Bytes[i] = uint8_t(kept);
-    kept >>= 8;
-  }
-  r.Bytes[5] = (r.Bytes[5] & 0x7F) | (negative ? 0x80 : 0);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(top);
+  for (int i = 1; i <= 5; ++i)
+    r.Bytes[i] = bytes[i];
+  r.Bytes[5] = uint8_t((r.Bytes[5] & 0x7F) | (negative ? 0x80 : 0));
   return r;
 }
 
@@ -97,81 +99,87 @@ bool RealLess(const Real& a, const Real& b) {
   return na ? c > 0 : c < 0;
 }
 
+// Both significands at the top of seven limbs: the smaller, moved down, keeps
+// 64 bits below its last in them, and what it loses beyond, only when it is moved
+// down by 64 bits or more, stands as a set bit 0. A limb above takes the carry.
 Real Add(const Real& a, const Real& b) {
   if (IsZero(a)) return b;
   if (IsZero(b)) return a;
-  RealParts x = UnpackReal(a), y = UnpackReal(b);
-  if (CompareMagnitude(a, b) < 0) {
-    RealParts t = x;
-    x = y;
-    y = t;
+  bool swap = CompareMagnitude(a, b) < 0;
+  const Real& x = swap ? b : a;
+  const Real& y = swap ? a : b;
+  Limb big[8] = {};
+  Limb small[8] = {};
+  int exponent = SignificandOf(x, big + 4);
+  int shift = exponent - SignificandOf(y, small + 4);
+  if (shift >= 64) {
+    ClearLimbs(small, 8);
+    small[0] = 1;
+  } else {
+    ShiftRight(small, 8, shift);
   }
-  // Room above for a carry and 23 guard bits below; what is shifted out of the
-  // smaller operand is kept as a sticky bit in bit 0.
-  uint64_t big = x.Significand << 23;
-  uint64_t small = y.Significand << 23;
-  int shift = x.Exponent - y.Exponent;
-  if (shift > 0) {
-    if (shift > 62) {
-      small = 1;
-    } else {
-      bool lost = (small & ((uint64_t(1) << shift) - 1)) != 0;
-      small = (small >> shift) | (lost ? 1 : 0);
-    }
-  }
-  uint64_t sum = x.Negative == y.Negative ? big + small : big - small;
-  return RoundToReal(x.Negative, sum, x.Exponent - 23);
+  bool negative = IsNegative(x);
+  AddLimbs(big, small, 8, negative != IsNegative(y));
+  return RoundToReal(negative, big, 8, exponent - 64);
 }
 
 Real Subtract(const Real& a, const Real& b) {
   return Add(a, Negate(b));
 }
 
+// With x = xh 2^32 + xl and y = yh 2^32 + yl (xh, yh of 8 bits), the 80-bit
+// product is (xh yh 2^32 + xh yl + xl yh) 2^32 + xl yl: four multiplications
+// of the 386.
 Real Multiply(const Real& a, const Real& b) {
   if (IsZero(a) || IsZero(b)) return RealZero;
-  RealParts x = UnpackReal(a), y = UnpackReal(b);
-  // The 80-bit product as x * yHigh * 2^20 + x * yLow, each part 60 bits wide;
-  // the top 64 bits of it go on, the lowest 16 as a sticky bit.
-  uint64_t high = x.Significand * (y.Significand >> 20);
-  uint64_t low = x.Significand * (y.Significand & 0xFFFFF);
-  uint64_t top = (high << 4) + (low >> 16);
-  if ((low & 0xFFFF) != 0) top |= 1;
-  return RoundToReal(x.Negative != y.Negative, top, x.Exponent + y.Exponent + 16);
+  Limb x[3], y[3];
+  int exponent = SignificandOf(a, x) + SignificandOf(b, y);
+  uint32_t xl = uint32_t(x[1]) << 16 | x[0], yl = uint32_t(y[1]) << 16 | y[0];
+  uint64_t lowProduct = uint64_t(xl) * yl;
+  uint64_t high = (uint64_t(uint32_t(x[2]) * y[2]) << 32) + uint64_t(xl) * y[2] +
+                  uint64_t(yl) * x[2] + (lowProduct >> 32);
+  uint32_t low = uint32_t(lowProduct);
+  if ((high >> 47) == 0) { // moved up here, so that the rounding need not move it
+    high += high + (low >> 31);
+    low += low;
+    --exponent;
+  }
+  Limb product[5] = {Limb(low), Limb(low >> 16), Limb(high), Limb(high >> 16), Limb(high >> 32)};
+  return RoundToReal(IsNegative(a) != IsNegative(b), product, 5, exponent);
 }
 
+// x * 2^48 / y: a quotient of 48 or 49 bits (four limbs), and bit 0 set when
+// anything remains.
 Real Divide(const Real& a, const Real& b) {
   if (IsZero(b)) RaiseRunError(RunErrorDivisionByZero);
   if (IsZero(a)) return RealZero;
-  RealParts x = UnpackReal(a), y = UnpackReal(b);
-  // Long division, one quotient bit a step: 64 bits of x / y * 2^63.
-  uint64_t remainder = x.Significand;
-  uint64_t quotient = 0;
-  for (int i = 0; i < 64; ++i) {
-    quotient <<= 1;
-    if (remainder >= y.Significand) {
-      remainder -= y.Significand;
-      quotient |= 1;
-    }
-    remainder <<= 1;
-  }
-  if (remainder != 0) quotient |= 1;
-  return RoundToReal(x.Negative != y.Negative, quotient, x.Exponent - y.Exponent - 63);
+  Limb u[7] = {};
+  Limb v[4] = {};
+  int exponent = SignificandOf(a, u + 3) - SignificandOf(b, v) - 48;
+  DivideLimbs(u, 6, v, 3);
+  if ((u[0] | u[1] | u[2]) != 0) u[3] |= 1;
+  return RoundToReal(IsNegative(a) != IsNegative(b), u + 3, 4, exponent);
 }
 
-Real RealFromInteger(int32_t n) {
-  uint64_t magnitude = n < 0 ? uint64_t(-int64_t(n)) : uint64_t(n);
-  return RoundToReal(n < 0, magnitude, 0);
+// Not inlined into the reduction: its frame lies on the deepest chain of
+// frames on the calculator's stack.
+NotInlined Real RealFromInteger(int32_t n) {
+  uint32_t magnitude = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
+  Limb limbs[3] = {Limb(magnitude), Limb(magnitude >> 16), 0};
+  return RoundToReal(n < 0, limbs, 3, 0);
 }
 
 int32_t TruncateToInteger(const Real& x) {
   if (IsZero(x)) return 0;
-  RealParts p = UnpackReal(x);
-  uint64_t magnitude;
-  if (p.Exponent >= 0) {
-    magnitude = p.Exponent > 24 ? 0 : p.Significand << p.Exponent;
-  } else {
-    magnitude = p.Exponent < -40 ? 0 : p.Significand >> -p.Exponent;
-  }
-  uint32_t low = uint32_t(magnitude);
-  return int32_t(p.Negative ? 0u - low : low); // -2^31 has no positive counterpart
+  Limb limbs[5] = {};
+  int exponent = SignificandOf(x, limbs);
+  // 0 from 2^64 up (only magnitudes below 2^31 mean anything), and below 1/2.
+  if (exponent > 24 || exponent < -40) return 0;
+  // The significand moved to the units: the low 32 bits of it.
+  if (exponent >= 0)
+    ShiftLeft(limbs, 5, exponent);
+  else
+    ShiftRight(limbs, 5, -exponent);
+  uint32_t magnitude = uint32_t(limbs[1]) << 16 | limbs[0];
+  return int32_t(IsNegative(x) ? 0u - magnitude : magnitude); // -2^31 has no positive counterpart
 }

@@ -4,18 +4,14 @@
 #include <cstdint>
 
 #include "engine/real.h"
+#include "engine/wide_integer.h"
 
-// A non-zero Real as sign, 40-bit significand (top bit set) and the power of two
-// of the significand's last bit.
-struct RealParts {
-  bool Negative;
-  int Exponent;
-  uint64_t Significand;
-};
+// Writes the 40-bit significand of x (not zero) into three limbs (the top one
+// from 80h to FFh) and returns the power of two of its last bit.
+int SignificandOf(const Real& x, Limb* limbs);
 
-RealParts UnpackReal(const Real& x); // x not zero
-
-// The Real nearest to significand * 2^exponent (ties to even), where a set bit
-// 0 of the significand may stand for more bits below it. Below the smallest
-// magnitude gives 0; above the largest raises run-time error 205.
-Real RoundToReal(bool negative, uint64_t significand, int exponent);
+// The Real nearest to the significand (n limbs, n >= 3, least significant
+// first) * 2^exponent (ties to even), where a set bit 0 may stand for more bits
+// below it. Below the smallest magnitude gives 0; above the largest raises
+// run-time error 205. The limbs are spent.
+Real RoundToReal(bool negative, Limb* significand, int n, int exponent);

@@ -11,18 +11,18 @@
 
 namespace {
 
-// A literal of 50 digits is below 2^167; with one bit of room for the long
-// division's remainder, 12 limbs hold every intermediate.
+// A literal of 50 digits is below 2^167: 11 limbs, and 12 with the room of the
+// division. The numerator lies 3 limbs up in its part of Work, so that it is
+// divided as numerator * 2^48.
 constexpr int LiteralLimbs = 12;
 static_assert(MaxLiteralLength <= 50, "the limbs hold 50 digits");
-constexpr Limb* Numerator = Work.Limbs;
+constexpr Limb* Numerator = Work.Limbs + 3;
 constexpr Limb* Denominator = Numerator + LiteralLimbs;
 
 } // namespace
 
 Real RealFromDecimal(const char* text, int length) {
-  ClearLimbs(Numerator, LiteralLimbs);
-  ClearLimbs(Denominator, LiteralLimbs);
+  ClearLimbs(Work.Limbs, 3 + 2 * LiteralLimbs);
   Denominator[0] = 1;
   bool inFraction = false;
   for (int i = 0; i < length; ++i) {
@@ -35,21 +35,24 @@ Real RealFromDecimal(const char* text, int length) {
   }
   int numeratorBits = BitLength(Numerator, LiteralLimbs);
   if (numeratorBits == 0) return RealZero;
-  // Give both the same length, so that the quotient lies between 1/2 and 2.
+  // Give both the same length, so that the quotient lies between 1/2 and 2:
+  // numerator * 2^48 / denominator has 48 or 49 bits.
   int shift = numeratorBits - BitLength(Denominator, LiteralLimbs);
   if (shift < 0) {
     ShiftLeft(Numerator, LiteralLimbs, -shift);
   } else {
     ShiftLeft(Denominator, LiteralLimbs, shift);
   }
-  uint64_t quotient = 0;
-  for (int i = 0; i < 64; ++i) {
-    quotient <<= 1;
-    if (SubtractIfNotLess(Numerator, Denominator, LiteralLimbs)) quotient |= 1;
-    ShiftLeft(Numerator, LiteralLimbs, 1);
-  }
-  if (BitLength(Numerator, LiteralLimbs) != 0) quotient |= 1;
-  return RoundToReal(false, quotient, shift - 63);
+  int m = LiteralLimbs - 1;
+  while (Denominator[m - 1] == 0)
+    --m;
+  int n = m + 3; // the numerator's limbs, with the 3 below it
+  DivideLimbs(Work.Limbs, n, Denominator, m);
+  // The quotient's four limbs lie from limb m up, and its bit 0 says whether
+  // anything remains.
+  for (int i = 0; i < m; ++i)
+    if (Work.Limbs[i] != 0) Work.Limbs[m] |= 1;
+  return RoundToReal(false, Work.Limbs + m, 4, shift - 48);
 }
 
 // ---------------------------------------------------------------------------
@@ -88,14 +91,12 @@ int ExpandDecimal(const Real& x) {
   ExactDigitCount = 0;
   ExactScale = 0;
   if (IsZero(x)) return -100;
-  RealParts p = UnpackReal(x);
   ClearLimbs(Expansion, ExpansionLimbs);
-  for (int i = 0; i < 3; ++i)
-    Expansion[i] = Limb(p.Significand >> (16 * i));
-  if (p.Exponent >= 0) {
-    ShiftLeft(Expansion, ExpansionLimbs, p.Exponent);
+  int exponent = SignificandOf(x, Expansion);
+  if (exponent >= 0) {
+    ShiftLeft(Expansion, ExpansionLimbs, exponent);
   } else {
-    ExactScale = -p.Exponent;
+    ExactScale = -exponent;
     for (int i = 0; i < ExactScale; ++i)
       MultiplySmall(Expansion, ExpansionLimbs, 5, 0);
   }

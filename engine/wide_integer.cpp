@@ -42,14 +42,10 @@ void AddScaled(Limb* acc, int n, const Limb* b, int bLength, uint16_t factor, in
   }
 }
 
+// The top bit of the top limb not 0 as the 386's BSR finds it.
 int BitLength(const Limb* a, int n) {
-  for (int i = n - 1; i >= 0; --i) {
-    if (a[i] == 0) continue;
-    int bits = 16 * i;
-    for (uint16_t v = a[i]; v != 0; v >>= 1)
-      ++bits;
-    return bits;
-  }
+  for (int i = n - 1; i >= 0; --i)
+    if (a[i] != 0) return 16 * i + 32 - __builtin_clz(a[i]);
   return 0;
 }
 
@@ -59,6 +55,7 @@ bool LimbBit(const Limb* a, int n, int position) {
 }
 
 void ShiftLeft(Limb* a, int n, int bits) {
+  if (bits == 0) return;
   int limbs = bits >> 4;
   int rest = bits & 15;
   for (int i = n - 1; i >= 0; --i) {
@@ -68,15 +65,27 @@ void ShiftLeft(Limb* a, int n, int bits) {
   }
 }
 
-bool SubtractIfNotLess(Limb* a, const Limb* b, int n) {
-  for (int i = n - 1; i >= 0; --i) {
-    if (a[i] != b[i]) {
-      if (a[i] < b[i]) return false;
-      break;
-    }
+// A quotient limb a step (Knuth's algorithm D in base 2^16): both moved up
+// until the divisor's top limb has its top bit set, each quotient limb
+// estimated from the remainder's two top limbs and the divisor's top limb (then
+// at most two too large), the divisor times it subtracted (its negative added),
+// and added back while the remainder is negative.
+void DivideLimbs(Limb* u, int n, Limb* v, int m) {
+  int shift = 16 - BitLength(v + m - 1, 1);
+  ShiftLeft(v, m, shift);
+  uint32_t top = v[m - 1];
+  v[m] = 0;
+  NegateLimbs(v, ++m);
+  ShiftLeft(u, n + 1, shift);
+  for (Limb* w = u + n - m + 1; w >= u; --w) { // the remainder's window: w[0 .. m - 1]
+    Limb* high = w + m - 1;
+    uint32_t q = (uint32_t(*high) << 16 | high[-1]) / top;
+    if (q > 0xFFFF) q = 0xFFFF;
+    AddScaled(w, m, v, m, uint16_t(q), 0);
+    for (; *high != 0; --q) // negative: q was too large
+      AddLimbs(w, v, m, true);
+    *high = Limb(q);
   }
-  AddLimbs(a, b, n, true);
-  return true;
 }
 
 // a - b = a + ~b + 1.

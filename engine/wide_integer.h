@@ -31,8 +31,11 @@ void AddScaled(Limb* acc, int n, const Limb* b, int bLength, uint16_t factor, in
 int BitLength(const Limb* a, int n);
 bool LimbBit(const Limb* a, int n, int position); // false beyond the top
 void ShiftLeft(Limb* a, int n, int bits);
-// a := a - b when a >= b; says whether it did.
-bool SubtractIfNotLess(Limb* a, const Limb* b, int n);
+// Long division of u (n limbs, and a limb of room above them that is 0) by v (m
+// limbs, m <= n, the top one not 0, and a limb of room above them): afterwards
+// u[m .. n] is the quotient and u[0 .. m - 1] is 0 exactly when nothing
+// remains. v is spent.
+void DivideLimbs(Limb* u, int n, Limb* v, int m);
 // a := a + b (a - b when subtract) and -a, modulo 2^(16 n).
 void AddLimbs(Limb* a, const Limb* b, int n, bool subtract = false);
 void NegateLimbs(Limb* a, int n);
