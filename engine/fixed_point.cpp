@@ -138,7 +138,9 @@ int NormaliseResult() {
 // on either side of the middle then.
 bool ResultRoundsAlike() {
   int n = FixedLimbs();
-  int bound = 17 + NormaliseResult();
+  int shift = NormaliseResult();
+  if (shift == 16 * n) return true; // zero: exact, as only exact zeros come out as zero
+  int bound = 17 + shift;
   int rounding = 16 * n - 41;
   bool half = LimbBit(Scratch, n, rounding);
   for (int p = rounding - 1; p >= bound; --p)

@@ -69,8 +69,7 @@ extern int ResultScale;
 constexpr Limb* ResultValue = Power + MaxFixedLimbs;
 static_assert(ResultValue + MaxFixedLimbs <= Work.Limbs + WorkLimbs);
 // Whether every value within the error bound of the result rounds to the same
-// Real (never so for a result of zero, which only exact zeros give: these are
-// evaluated once more, and then round to zero).
+// Real (always so for a result of zero, which only exact zeros give).
 bool ResultRoundsAlike();
 Real RoundedResult();
 

@@ -43,8 +43,10 @@ bool ComputeTangent(const Real& radians, Real& result) {
     result = RealZero;
     return true;
   }
-  if (SumExceedsLimit(NaturalLog(Absolute(s)), -NaturalLog(Absolute(c)), NaturalLog(RangeLimit)))
-    return Refuse(ErrorTanDomain);
+  int told = LogsExceedLimit(s, c, true, RangeExponentUnits);
+  if (told < 0) // ln RangeLimit is 80 (RangeExponent), exactly
+    told = SumExceedsLimit(NaturalLog(Absolute(s)), -NaturalLog(Absolute(c)), RangeExponent);
+  if (told != 0) return Refuse(ErrorTanDomain);
   result = s / c;
   return true;
 }
@@ -57,7 +59,7 @@ bool Compute(Function f, const Real& x, Real& result) {
   case Function::Log:
     if (!(x > RealZero)) return Refuse(f == Function::Ln ? ErrorLnDomain : ErrorLogDomain);
     result = NaturalLog(x);
-    if (f == Function::Log) result = result / NaturalLog(RealFromInteger(10));
+    if (f == Function::Log) result = result / Ln10;
     return true;
   case Function::Sqrt:
     if (IsNegative(x)) return Refuse(ErrorInvalidOperation);

@@ -19,6 +19,10 @@ constexpr char NegationMark = 'N';
 // The exponent of the range guards: RangeLimit is e^80, EXP takes arguments up to
 // 80 in magnitude, products and quotients stop where their logarithms reach 80.
 inline constexpr Real RangeExponent = {{0x87, 0, 0, 0, 0, 0x20}}; // 1.25 * 2^6
+// The logarithms the guards and LOG take, as NaturalLog gives them: ln 80, the
+// limit of the power guard, and ln 10. (ln RangeLimit is RangeExponent itself.)
+inline constexpr Real RangeExponentLog = {{0x83, 0xC4, 0xEB, 0x8F, 0x39, 0x0C}};
+inline constexpr Real Ln10 = {{0x82, 0xAB, 0xDD, 0x8D, 0x5D, 0x13}};
 
 enum class Function : uint8_t { Ln, Sqrt, ArcSin, ArcCos, ArcTan, Sin, Cos, Tan, Exp, Log };
 

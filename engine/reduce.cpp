@@ -29,19 +29,28 @@ bool IsPositive(const Real& x) {
 
 // A^X; false with ErrorCode set when the power is refused.
 bool ComputePower(const Real& a, const Real& x, Real& result) {
+  // ln|A| is held in result until the power is known: no Real more in the frame
+  // of the reduction.
+  Real& lnA = result;
+  lnA = RealZero;
   if (!IsZero(a) && !IsZero(x)) {
-    Real lnA = NaturalLog(Absolute(a));
-    if (!IsZero(lnA) && SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)),
-                                        NaturalLog(RangeExponent)))
-      return Refuse(ErrorInvalidOperation);
+    lnA = NaturalLog(Absolute(a));
+    if (!IsZero(lnA)) {
+      int told = LogsExceedLimit(lnA, x, false, RangeExponentLogUnits);
+      if (told < 0)
+        told =
+            SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)), RangeExponentLog);
+      if (told != 0) return Refuse(ErrorInvalidOperation);
+    }
   }
   Real r = IsZero(a) ? RealZero : RealOne;
   if (Absolute(x) < RealFromInteger(PowerLoopLimit)) {
     int32_t n = TruncateToInteger(x);
     if (RealFromInteger(n) == x) {
-      if (n < 0) {
-        // 1 / 0 would be taken: refused as the division operator refuses it.
-        if (IsZero(a)) return Refuse(ErrorDivisionByZero);
+      if (IsZero(lnA)) { // a is 0, 1 or -1 (or x is 0): the loop's products at once
+        if (n < 0 && IsZero(a)) return Refuse(ErrorDivisionByZero);
+        if ((n & 1) != 0) r = a;
+      } else if (n < 0) {
         Real inverse = RealOne / a;
         for (int32_t i = n; i < 0; ++i)
           r = inverse * r;
@@ -54,7 +63,7 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
     }
   }
   if (!IsPositive(a)) return Refuse(ErrorInvalidDomain);
-  result = Exponential(x * NaturalLog(a));
+  result = Exponential(x * lnA);
   return true;
 }
 
@@ -67,9 +76,12 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
   case '/':
     if (op == '/' && IsZero(b)) return Refuse(ErrorDivisionByZero);
     if (!IsZero(a) && !IsZero(b)) {
-      Real lnB = NaturalLog(Absolute(b));
-      if (SumExceedsLimit(NaturalLog(Absolute(a)), op == '*' ? lnB : -lnB, RangeExponent))
-        return Refuse(ErrorInvalidOperation);
+      int told = LogsExceedLimit(a, b, op == '/', RangeExponentUnits);
+      if (told < 0) {
+        Real lnB = NaturalLog(Absolute(b));
+        told = SumExceedsLimit(NaturalLog(Absolute(a)), op == '*' ? lnB : -lnB, RangeExponent);
+      }
+      if (told != 0) return Refuse(ErrorInvalidOperation);
     }
     result = op == '*' ? a * b : a / b;
     return true;
@@ -134,6 +146,36 @@ bool SumExceedsLimit(const Real& a, const Real& b, const Real& limit) {
     return sameSign && absA > limit - absB;
   }
   return a + b > limit;
+}
+
+namespace {
+
+// log2|x| * 128 lies within 7 of LogMiddle(x), x not 0: the exponent, and the
+// top 7 fraction bits f (log2(1 + f) lies from f to f + 0.0861, and f below
+// the next of them).
+int LogMiddle(const Real& x) {
+  return 128 * (x.Bytes[0] - 129) + (x.Bytes[5] & 0x7F) + 6;
+}
+
+int Magnitude(int x) {
+  return x < 0 ? -x : x;
+}
+
+} // namespace
+
+// SumExceedsLimit(a, b, L) is |a + b| > L when |a| and |b| lie within L (the
+// sum of two of a sign, and less than L for opposite signs). Told from the
+// middles when they tell it by a unit at least (0.0054 in the natural
+// logarithm, far above the rounding of the logarithms and of the guard's sums).
+int LogsExceedLimit(const Real& p, const Real& q, bool negate, int units) {
+  int a = LogMiddle(p);
+  int b = negate ? -LogMiddle(q) : LogMiddle(q);
+  if (Magnitude(a) < units - 8 && Magnitude(b) < units - 8) {
+    int sum = Magnitude(a + b); // within 14 of |a + b|
+    if (sum < units - 15) return 0;
+    if (sum > units + 16) return 1;
+  }
+  return -1;
 }
 
 uint16_t FirstPosition(uint16_t p, uint16_t q) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/fault.h"
@@ -466,6 +468,59 @@ TEST(SumExceedsLimitTest, DecidesWithoutTheSumWhileBothLieWithin) {
   for (const Case& c : cases)
     EXPECT_EQ(SumExceedsLimit(Value(c.A), Value(c.B), Value("10")), c.Expected)
         << c.A << " + " << c.B;
+}
+
+// The logarithms the guards and LOG take as constants are those NaturalLog
+// gives: ln 80, ln 10, and ln RangeLimit, which is 80 itself.
+TEST(GuardConstantsTest, AreTheLogarithmsNaturalLogGives) {
+  EXPECT_TRUE(SameBits(RangeExponentLog, NaturalLog(RangeExponent)));
+  EXPECT_TRUE(SameBits(Ln10, NaturalLog(RealFromInteger(10))));
+  EXPECT_TRUE(SameBits(NaturalLog(Exponential(RangeExponent)), RangeExponent));
+}
+
+// Wherever the operands' exponents tell the guard, they tell what the
+// logarithms give: for products and quotients (limit 80) and for powers (limit
+// ln 80), over random operands, half of them with their logarithms' sum near
+// the limit.
+TEST(LogsExceedLimitTest, AgreesWithTheLogarithmsWhereItTells) {
+  struct Limit {
+    Real Value;
+    int Units;
+  };
+  const Limit limits[] = {{RangeExponent, RangeExponentUnits},
+                          {RangeExponentLog, RangeExponentLogUnits}};
+  std::mt19937 random(17);
+  auto real = [&](int exponentByte) {
+    Real x;
+    x.Bytes[0] = static_cast<uint8_t>(std::clamp(exponentByte, 1, 255));
+    for (int i = 1; i <= 5; ++i)
+      x.Bytes[i] = static_cast<uint8_t>(random());
+    return x;
+  };
+  int told = 0;
+  for (const Limit& limit : limits) {
+    // The limit in exponents: 115.4 for 80, 6.3 for ln 80.
+    double edge = limit.Units / 128.0;
+    for (bool negate : {false, true})
+      for (int i = 0; i < 3000; ++i) {
+        int e = int(random() % 260) - 130;
+        int f = i % 2 == 0 ? int(random() % 260) - 130
+                           : int(edge) * (random() % 2 == 0 ? 1 : -1) - e + int(random() % 7) - 3;
+        Real p = real(129 + e), q = real(129 + (negate ? -f : f));
+        int answer = LogsExceedLimit(p, q, negate, limit.Units);
+        if (answer < 0) continue;
+        ++told;
+        Real lnQ = NaturalLog(Absolute(q));
+        bool exact = SumExceedsLimit(NaturalLog(Absolute(p)), negate ? -lnQ : lnQ, limit.Value);
+        EXPECT_EQ(answer, exact ? 1 : 0)
+            << Scientific(p) << (negate ? " / " : " * ") << Scientific(q);
+      }
+  }
+  EXPECT_GT(told, 0);
+  // The common case is told: small operands, and plain overflows.
+  EXPECT_EQ(LogsExceedLimit(Value("1.5"), Value("2.25"), false, RangeExponentUnits), 0);
+  Real big = Value("100000000000000000000"); // 10^20: 10^40 lies beyond e^80
+  EXPECT_EQ(LogsExceedLimit(big, big, false, RangeExponentUnits), 1);
 }
 
 TEST(FirstPositionTest, LeftmostFoundPosition) {
