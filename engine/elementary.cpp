@@ -18,6 +18,15 @@ constexpr Limb Ln2[MaxFixedLimbs] = {0xB62D, 0x7298, 0x4326, 0x40F3, 0xF6AF, 0x0
                                      0xC9E3, 0x79AB, 0xD1CF, 0x17F7, 0xB172, 0x0000};
 constexpr Limb InverseLn2[MaxFixedLimbs] = {0xB4B1, 0xBAD2, 0xF551, 0xD6AE, 0x7D11, 0xD23A, 0xFDA0,
                                             0x7D0F, 0xE177, 0xB82F, 0x7652, 0x7154, 0x0001};
+// arctan 1/4, arctan 1/2 and arctan 3/4, as those.
+constexpr Limb ArcTanQuarters[3][MaxFixedLimbs] = {
+    {0xE0DA, 0xE22C, 0xEA40, 0x6A9F, 0x85F9, 0x7DE8, 0xE7BD, 0x5B71, 0xBAC5, 0x5901, 0xEBF2, 0x3EB6,
+     0x0000},
+    {0x6F80, 0x930E, 0x0AC3, 0xB70A, 0x4681, 0x5E1D, 0x22F6, 0xB7F2, 0x3DA2, 0x86ED, 0x9C15, 0x76B1,
+     0x0000},
+    {0xB9E7, 0xEEB2, 0x8689, 0xE3F0, 0xAC9E, 0x457D, 0x7F2A, 0x19A8, 0x0924, 0x34F7, 0x7D19, 0xA4BC,
+     0x0000},
+};
 // Exponent byte of 1/2: below it sine and cosine take the argument as it is.
 constexpr uint8_t ReductionExponent = 128;
 // Exponent byte of 128: e^x overflows from x = 128 up, and is below the
@@ -31,7 +40,6 @@ enum class Primitive : uint8_t {
   ArcTangent,
   Exponential,
   NaturalLog,
-  Pi, // of no argument
 };
 
 // |x| = Argument * 2^-shift with Argument from 1/2 to 1; returns shift.
@@ -92,9 +100,11 @@ void EvaluateSine(const Real& x, bool cosine) {
   ResultNegative = negative != ((quadrant & 2) != 0);
 }
 
-// arctan |x|: from 1 up as pi/2 - arctan(1/|x|); from 1/16 up the argument is
-// halved three times by t / (1 + sqrt(1 + t^2)).
+// arctan |x|: from 1 up as pi/2 - arctan(1/|x|); from 1/32 up as arctan(k/4) +
+// arctan y, y = (v - k/4) / (1 + v k / 4) with k/4 the quarter nearest to v
+// (3/4 for 7/8 and up): |y| < 0.15.
 void EvaluateArcTangent(const Real& x) {
+  int n = FixedLimbs();
   int shift = LoadArgument(x);
   bool inverted = shift < 0;
   if (inverted) {
@@ -102,20 +112,29 @@ void EvaluateArcTangent(const Real& x) {
     DivideFixed(Argument, Auxiliary, Argument);
     shift = -shift;
   }
-  bool halved = shift < 4;
-  if (halved) {
+  int k = 0;
+  bool below = false;
+  if (shift < 4) {
     ShiftFixed(Argument, shift);
-    for (int i = 0; i < 3; ++i) {
-      MultiplyFixed(Auxiliary, Argument, Argument);
-      ++Auxiliary[FractionLimbs];
-      SquareRootFixed(ResultValue, Auxiliary);
-      ++ResultValue[FractionLimbs];
-      DivideFixed(Argument, Argument, ResultValue);
-    }
     shift = 0;
+    uint32_t quarters =
+        (uint32_t(Argument[FractionLimbs]) << 16 | Argument[FractionLimbs - 1]) + 0x2000;
+    k = quarters >> 16 != 0 ? 3 : int(quarters >> 14);
+    if (k != 0) { // y = (4v - k) / (4 + v k), both exact
+      CopyFixed(Auxiliary, Argument);
+      MultiplySmall(Auxiliary, n, uint16_t(k), 0);
+      Auxiliary[FractionLimbs] += 4;
+      ShiftFixed(Argument, -2);
+      Argument[FractionLimbs] -= k; // in two's complement
+      below = TakeMagnitude(Argument);
+      DivideFixed(Argument, Argument, Auxiliary);
+    }
   }
   OddSeries(Series::ArcTangent, true, shift);
-  if (halved) ResultScale = 3;
+  if (k != 0) {
+    LoadConstant(Auxiliary, ArcTanQuarters[k - 1]);
+    CombineWithAuxiliary(below);
+  }
   if (inverted) {
     LoadConstant(Auxiliary, HalfPi);
     CombineWithAuxiliary(true);
@@ -194,11 +213,6 @@ void Evaluate(Primitive f, const Real& x) {
   case Primitive::NaturalLog:
     EvaluateNaturalLog(x);
     break;
-  case Primitive::Pi:
-    LoadConstant(ResultValue, HalfPi);
-    ResultScale = 1;
-    ResultNegative = false;
-    break;
   }
 }
 
@@ -248,8 +262,4 @@ Real Exponential(const Real& x) {
 Real NaturalLog(const Real& x) {
   if (!(RealZero < x)) RaiseRunError(RunErrorInvalidOperation);
   return Settle(Primitive::NaturalLog, x);
-}
-
-Real Pi() {
-  return Settle(Primitive::Pi, RealZero);
 }

@@ -75,10 +75,10 @@ void PrepareExpression();
 void ReduceExpression();
 void ApplyFunctionWord(uint16_t position);
 bool SumExceedsLimit(const Real& a, const Real& b, const Real& limit);
-// Whether SumExceedsLimit(ln|p|, ln|q| or, negate, -ln|q|, L) holds (1) or not
-// (0), for p and q not 0, as their exponents and top bits tell it; -1 where
-// they do not. units: L as log2 * 128, rounded down.
-int LogsExceedLimit(const Real& p, const Real& q, bool negate, int units);
+// SumExceedsLimit(ln|p|, ln|q| or, negate, -ln|q|, limit) for p and q not 0:
+// told by their exponents and top bits where they tell it, else computed.
+// units: the limit as log2 * 128, rounded down.
+bool LogsExceedLimit(const Real& p, const Real& q, bool negate, const Real& limit, int units);
 constexpr int RangeExponentUnits = 14773;  // 80 (RangeExponent) / ln 2 * 128
 constexpr int RangeExponentLogUnits = 809; // ln 80 (RangeExponentLog) / ln 2 * 128
 uint16_t FirstPosition(uint16_t p, uint16_t q);

@@ -52,11 +52,13 @@ void LoadConstant(Limb* r, const Limb* constant) {
   CopyFixed(r, constant + MaxFractionLimbs - FractionLimbs);
 }
 
+// A row of a's significant limbs for each limb of b but 0.
 void MultiplyFixed(Limb* r, const Limb* a, const Limb* b) {
   int n = FixedLimbs();
+  int used = (BitLength(a, n) + 15) >> 4;
   ClearLimbs(Scratch, 2 * n);
   for (int k = 0; k < n; ++k)
-    AddScaled(Scratch, 2 * n, a, n, b[k], k);
+    if (b[k] != 0) AddScaled(Scratch, 2 * n, a, used, b[k], k);
   CopyFixed(r, Scratch + FractionLimbs);
 }
 
@@ -109,12 +111,18 @@ void SumSeries(Limb* r, const Limb* u, Series kind, bool alternate) {
     MultiplyFixed(Power, Power, u);
     // 2n (2n + 1) for the sine, (2n - 1) 2n for the cosine.
     uint16_t m = uint16_t(2 * i - uint16_t(kind));
-    bool arcTangent = kind == Series::ArcTangent;
-    DivideSmall(Power, n, kind == Series::Exponential ? i : arcTangent ? 1 : uint16_t(m * (m + 1)));
-    CopyFixed(Term, Power);
-    DivideSmall(Term, n, arcTangent ? uint16_t(2 * i + 1) : 1);
-    if (BitLength(Term, n) == 0) return;
-    AddLimbs(r, Term, n, alternate && (i & 1) != 0);
+    // The arc tangent's powers stay whole, its terms divided apart; the
+    // others' powers are their terms.
+    Limb* term = Power;
+    if (kind == Series::ArcTangent) {
+      term = Term;
+      CopyFixed(Term, Power);
+      DivideSmall(Term, n, uint16_t(2 * i + 1));
+    } else {
+      DivideSmall(Power, n, kind == Series::Exponential ? i : uint16_t(m * (m + 1)));
+    }
+    if (BitLength(term, n) == 0) return;
+    AddLimbs(r, term, n, alternate && (i & 1) != 0);
   }
 }
 

@@ -14,25 +14,21 @@ bool WordEndsBefore(const FunctionWord& word, int position) {
   return true;
 }
 
-Real HalfPi() {
-  return Pi() / RealFromInteger(2);
-}
-
 // sqrt(1 - x^2) for |x| <= 1.
 Real CoSide(const Real& x) {
   return SquareRoot(RealOne - x * x);
 }
 
 Real PrincipalArcSin(const Real& x) {
-  if (x == RealOne) return HalfPi();
-  if (x == -RealOne) return -HalfPi();
+  if (x == RealOne) return RealHalfPi;
+  if (x == -RealOne) return -RealHalfPi;
   return ArcTangent(x / CoSide(x));
 }
 
 Real PrincipalArcCos(const Real& x) {
-  if (IsZero(x)) return HalfPi();
+  if (IsZero(x)) return RealHalfPi;
   Real angle = ArcTangent(CoSide(x) / x);
-  return IsNegative(x) ? angle + Pi() : angle;
+  return IsNegative(x) ? angle + RealPi : angle;
 }
 
 bool ComputeTangent(const Real& radians, Real& result) {
@@ -43,10 +39,8 @@ bool ComputeTangent(const Real& radians, Real& result) {
     result = RealZero;
     return true;
   }
-  int told = LogsExceedLimit(s, c, true, RangeExponentUnits);
-  if (told < 0) // ln RangeLimit is 80 (RangeExponent), exactly
-    told = SumExceedsLimit(NaturalLog(Absolute(s)), -NaturalLog(Absolute(c)), RangeExponent);
-  if (told != 0) return Refuse(ErrorTanDomain);
+  // ln RangeLimit is 80 (RangeExponent), exactly.
+  if (LogsExceedLimit(s, c, true, RangeExponent, RangeExponentUnits)) return Refuse(ErrorTanDomain);
   result = s / c;
   return true;
 }

@@ -99,28 +99,30 @@ bool RealLess(const Real& a, const Real& b) {
   return na ? c > 0 : c < 0;
 }
 
-// Both significands at the top of seven limbs: the smaller, moved down, keeps
-// 64 bits below its last in them, and what it loses beyond, only when it is moved
-// down by 64 bits or more, stands as a set bit 0. A limb above takes the carry.
+// Both significands in the top three of six limbs: the smaller, moved down,
+// keeps 48 bits below its last in them, and what it loses beyond, only when it
+// is moved down by 48 bits or more (it lies then 8 bits below the rounding bit
+// or further), stands as a set bit 0. The top limb holds 8 bits of the
+// significand: the carry has room above them.
 Real Add(const Real& a, const Real& b) {
   if (IsZero(a)) return b;
   if (IsZero(b)) return a;
   bool swap = CompareMagnitude(a, b) < 0;
   const Real& x = swap ? b : a;
   const Real& y = swap ? a : b;
-  Limb big[8] = {};
-  Limb small[8] = {};
-  int exponent = SignificandOf(x, big + 4);
-  int shift = exponent - SignificandOf(y, small + 4);
-  if (shift >= 64) {
-    ClearLimbs(small, 8);
+  Limb big[6] = {};
+  Limb small[6] = {};
+  int exponent = SignificandOf(x, big + 3);
+  int shift = exponent - SignificandOf(y, small + 3);
+  if (shift >= 48) {
+    ClearLimbs(small, 6);
     small[0] = 1;
   } else {
-    ShiftRight(small, 8, shift);
+    ShiftRight(small, 6, shift);
   }
   bool negative = IsNegative(x);
-  AddLimbs(big, small, 8, negative != IsNegative(y));
-  return RoundToReal(negative, big, 8, exponent - 64);
+  AddLimbs(big, small, 6, negative != IsNegative(y));
+  return RoundToReal(negative, big, 6, exponent - 48);
 }
 
 Real Subtract(const Real& a, const Real& b) {

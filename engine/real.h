@@ -61,7 +61,12 @@ Real Cosine(const Real& x); // radians, any magnitude
 Real ArcTangent(const Real& x);
 Real Exponential(const Real& x);
 Real NaturalLog(const Real& x);
-Real Pi(); // the Real nearest to pi
+// The Real nearest to pi, and its half.
+inline constexpr Real RealPi = {{0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49}};
+inline constexpr Real RealHalfPi = {{0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49}};
+inline Real Pi() {
+  return RealPi;
+}
 
 inline Real operator+(const Real& a, const Real& b) {
   return Add(a, b);

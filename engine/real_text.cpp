@@ -97,8 +97,13 @@ int ExpandDecimal(const Real& x) {
     ShiftLeft(Expansion, ExpansionLimbs, exponent);
   } else {
     ExactScale = -exponent;
-    for (int i = 0; i < ExactScale; ++i)
-      MultiplySmall(Expansion, ExpansionLimbs, 5, 0);
+    // By 5^6 while six or more are left: the factor stays below 2^16.
+    for (int left = ExactScale; left > 0; left -= 6) {
+      uint16_t factor = 1;
+      for (int i = 0; i < left && i < 6; ++i)
+        factor = uint16_t(factor * 5);
+      MultiplySmall(Expansion, ExpansionLimbs, factor, 0);
+    }
   }
   while (BitLength(Expansion, ExpansionLimbs) != 0) {
     uint16_t group = DivideSmall(Expansion, ExpansionLimbs, 10000);

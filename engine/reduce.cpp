@@ -35,13 +35,8 @@ bool ComputePower(const Real& a, const Real& x, Real& result) {
   lnA = RealZero;
   if (!IsZero(a) && !IsZero(x)) {
     lnA = NaturalLog(Absolute(a));
-    if (!IsZero(lnA)) {
-      int told = LogsExceedLimit(lnA, x, false, RangeExponentLogUnits);
-      if (told < 0)
-        told =
-            SumExceedsLimit(NaturalLog(Absolute(lnA)), NaturalLog(Absolute(x)), RangeExponentLog);
-      if (told != 0) return Refuse(ErrorInvalidOperation);
-    }
+    if (!IsZero(lnA) && LogsExceedLimit(lnA, x, false, RangeExponentLog, RangeExponentLogUnits))
+      return Refuse(ErrorInvalidOperation);
   }
   Real r = IsZero(a) ? RealZero : RealOne;
   if (Absolute(x) < RealFromInteger(PowerLoopLimit)) {
@@ -75,14 +70,9 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
   case '*':
   case '/':
     if (op == '/' && IsZero(b)) return Refuse(ErrorDivisionByZero);
-    if (!IsZero(a) && !IsZero(b)) {
-      int told = LogsExceedLimit(a, b, op == '/', RangeExponentUnits);
-      if (told < 0) {
-        Real lnB = NaturalLog(Absolute(b));
-        told = SumExceedsLimit(NaturalLog(Absolute(a)), op == '*' ? lnB : -lnB, RangeExponent);
-      }
-      if (told != 0) return Refuse(ErrorInvalidOperation);
-    }
+    if (!IsZero(a) && !IsZero(b) &&
+        LogsExceedLimit(a, b, op == '/', RangeExponent, RangeExponentUnits))
+      return Refuse(ErrorInvalidOperation);
     result = op == '*' ? a * b : a / b;
     return true;
   default: // '+' or '-'
@@ -167,15 +157,16 @@ int Magnitude(int x) {
 // sum of two of a sign, and less than L for opposite signs). Told from the
 // middles when they tell it by a unit at least (0.0054 in the natural
 // logarithm, far above the rounding of the logarithms and of the guard's sums).
-int LogsExceedLimit(const Real& p, const Real& q, bool negate, int units) {
+bool LogsExceedLimit(const Real& p, const Real& q, bool negate, const Real& limit, int units) {
   int a = LogMiddle(p);
   int b = negate ? -LogMiddle(q) : LogMiddle(q);
   if (Magnitude(a) < units - 8 && Magnitude(b) < units - 8) {
     int sum = Magnitude(a + b); // within 14 of |a + b|
-    if (sum < units - 15) return 0;
-    if (sum > units + 16) return 1;
+    if (sum < units - 15) return false;
+    if (sum > units + 16) return true;
   }
-  return -1;
+  Real lnQ = NaturalLog(Absolute(q));
+  return SumExceedsLimit(NaturalLog(Absolute(p)), negate ? -lnQ : lnQ, limit);
 }
 
 uint16_t FirstPosition(uint16_t p, uint16_t q) {

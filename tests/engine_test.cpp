@@ -478,11 +478,11 @@ TEST(GuardConstantsTest, AreTheLogarithmsNaturalLogGives) {
   EXPECT_TRUE(SameBits(NaturalLog(Exponential(RangeExponent)), RangeExponent));
 }
 
-// Wherever the operands' exponents tell the guard, they tell what the
-// logarithms give: for products and quotients (limit 80) and for powers (limit
-// ln 80), over random operands, half of them with their logarithms' sum near
-// the limit.
-TEST(LogsExceedLimitTest, AgreesWithTheLogarithmsWhereItTells) {
+// The guards of logarithms, told from the operands' exponents where they can
+// be and computed where not, are what the logarithms give: for products and
+// quotients (limit 80) and for powers (limit ln 80), over random operands, half
+// of them with their logarithms' sum near the limit.
+TEST(LogsExceedLimitTest, AgreesWithTheLogarithms) {
   struct Limit {
     Real Value;
     int Units;
@@ -497,30 +497,20 @@ TEST(LogsExceedLimitTest, AgreesWithTheLogarithmsWhereItTells) {
       x.Bytes[i] = static_cast<uint8_t>(random());
     return x;
   };
-  int told = 0;
   for (const Limit& limit : limits) {
-    // The limit in exponents: 115.4 for 80, 6.3 for ln 80.
-    double edge = limit.Units / 128.0;
+    int edge = limit.Units / 128; // the limit in exponents: 115 for 80, 6 for ln 80
     for (bool negate : {false, true})
       for (int i = 0; i < 3000; ++i) {
         int e = int(random() % 260) - 130;
         int f = i % 2 == 0 ? int(random() % 260) - 130
-                           : int(edge) * (random() % 2 == 0 ? 1 : -1) - e + int(random() % 7) - 3;
+                           : edge * (random() % 2 == 0 ? 1 : -1) - e + int(random() % 7) - 3;
         Real p = real(129 + e), q = real(129 + (negate ? -f : f));
-        int answer = LogsExceedLimit(p, q, negate, limit.Units);
-        if (answer < 0) continue;
-        ++told;
         Real lnQ = NaturalLog(Absolute(q));
         bool exact = SumExceedsLimit(NaturalLog(Absolute(p)), negate ? -lnQ : lnQ, limit.Value);
-        EXPECT_EQ(answer, exact ? 1 : 0)
+        EXPECT_EQ(LogsExceedLimit(p, q, negate, limit.Value, limit.Units), exact)
             << Scientific(p) << (negate ? " / " : " * ") << Scientific(q);
       }
   }
-  EXPECT_GT(told, 0);
-  // The common case is told: small operands, and plain overflows.
-  EXPECT_EQ(LogsExceedLimit(Value("1.5"), Value("2.25"), false, RangeExponentUnits), 0);
-  Real big = Value("100000000000000000000"); // 10^20: 10^40 lies beyond e^80
-  EXPECT_EQ(LogsExceedLimit(big, big, false, RangeExponentUnits), 1);
 }
 
 TEST(FirstPositionTest, LeftmostFoundPosition) {

@@ -113,6 +113,11 @@ std::vector<Real> HardCases() {
                    -88.0296919311, 80.0, -80.0, 127.99999999, -127.99999999})
     for (int d = -3; d <= 3; ++d)
       args.push_back(Next(FromDouble(v), d));
+  // The arc tangent's reductions change at 1/32 and at the eighths (the quarter
+  // taken), and at their inverses.
+  for (double v : {1.0 / 32, 0.125, 0.375, 0.625, 0.875, 32.0, 8.0, 8.0 / 3, 1.6, 8.0 / 7})
+    for (int d = -3; d <= 3; ++d)
+      args.push_back(Next(FromDouble(v), d));
   // Decimal values of the kind typed in.
   for (double v : {1.0000000001, 0.999999999999, 0.1, 0.3, 0.7, 1.5, 2.5, 10.0, 100.0, 1e-10, 3.0})
     args.push_back(FromDouble(v));
