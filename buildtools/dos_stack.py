@@ -4,6 +4,7 @@
 #
 #   dos_stack.py NM ELF RESERVE GRAPH... [--objects OBJDUMP OBJECT...]
 #   dos_stack.py --reach OBJDUMP OBJECT...
+#   dos_stack.py --trapped GRAPH...
 #
 # GRAPH: a .ci file (of a link-time optimised program), or a link map, which
 # stands for the .ci files next to the objects it names. Follows every call from
@@ -12,6 +13,14 @@
 # exceeds the hook's stack, HookStackBottom to HookStackTop in ELF. The frames
 # of gcc include the return address and the pushed arguments; the assembly of
 # interrupts.S is counted from the table below.
+#
+# It also fails (and --trapped checks only this, GRAPH an object standing for
+# its .ci) unless every chain of calls that reaches RaiseRunError passes
+# through RunTrapped, which puts a trap in force before it calls anything: the
+# program has no fallback for a run-time error without a trap
+# (platform/dos/resident_run_error.cpp). A chain starts at a function that no
+# function of the graph calls (the hook, the start-up code's entry); an
+# indirect call, which the graph cannot follow, fails the check.
 #
 # With the program's objects (OBJECT, or --reach alone), it also walks what the
 # code of each object refers to (calls, and data: its relocations) and fails
@@ -95,6 +104,41 @@ def read_graphs(files):
             if m:
                 calls.setdefault(symbol(m.group(1)), set()).add(symbol(m.group(2)))
     return frames, calls, names
+
+
+RUN_ERROR = "_Z13RaiseRunErrort"
+TRAP_PREFIX = "_Z10RunTrapped"  # RunTrapped<Work, Recovery>, every instance
+INDIRECT = "__indirect_call"
+
+
+def untrapped_run_error(calls):
+    """Why a run-time error could be raised with no trap in force, or None."""
+    callers = {}
+    for f, targets in calls.items():
+        for g in targets:
+            callers.setdefault(g, set()).add(f)
+    if INDIRECT in callers:
+        return ("an indirect call in " + ", ".join(demangled(sorted(callers[INDIRECT]))) +
+                ": the trap check cannot follow it")
+    if RUN_ERROR not in callers and RUN_ERROR not in calls:
+        return "RaiseRunError is not a function of the call graph: the trap check cannot be made"
+    # Back from RaiseRunError to a function that nothing calls, around RunTrapped.
+    callee = {RUN_ERROR: None}
+    queue = [RUN_ERROR]
+    while queue:
+        f = queue.pop(0)
+        if not callers.get(f):
+            chain = []
+            while f:
+                chain.append(f)
+                f = callee[f]
+            return ("a run-time error can be raised with no trap in force: " +
+                    " -> ".join(demangled(chain)))
+        for g in sorted(callers[f]):
+            if g not in callee and not re.sub(r"^.*:", "", g).startswith(TRAP_PREFIX):
+                callee[g] = f
+                queue.append(g)
+    return None
 
 
 def read_symbols(nm, elf):
@@ -221,6 +265,13 @@ def main():
         objects, args = args[at + 1:], args[:at]
     if args and args[0] == "--reach":
         objects, args = args[1:], []
+    if args and args[0] == "--trapped":
+        graphs = [os.path.splitext(a)[0] + ".ci" if a.endswith(".o") else a for a in args[1:]]
+        failure = untrapped_run_error(read_graphs(graph_files(graphs))[1])
+        if failure:
+            sys.exit("dos_stack.py: " + failure)
+        print("-- run-time errors: raised under a trap alone")
+        return
     if objects:
         failures = check_reach(objects[0], objects[1:])
         if failures:
@@ -231,6 +282,10 @@ def main():
         return
     nm, elf, reserve = args[0], args[1], int(args[2])
     frames, calls, names = read_graphs(graph_files(args[3:]))
+    failure = untrapped_run_error(calls)
+    if failure:
+        sys.exit("dos_stack.py: " + failure)
+    print("-- run-time errors: raised under a trap alone (RunTrapped on every chain to RaiseRunError)")
     address, same = read_symbols(nm, elf)
     size = address["HookStackTop"] - address["HookStackBottom"]
     # Start-up puts the hook into vector 16h just before it ends: a keyboard
@@ -241,8 +296,9 @@ def main():
     frames[RAISE] = RAISE_OWN + REENTRY + frames[ROOT] + RAISE_OWN
     names[RAISE] = "RaiseInterrupt, the hook re-entered and the previous handler's INT"
 
-    # Deepest chain; a function may appear twice on it, which covers the one
-    # recursion there is (CalcPopup inside FaultHandler inside CalcPopup).
+    # Deepest chain; a function may appear twice on it, which covers a
+    # recursion should one appear (there is none: the pop-up that FaultHandler
+    # carries on runs in the frame of the trap, below RunTrapped).
     def deepest(f, path):
         if f not in frames:
             known = [g for g in same.get(f, []) if g in frames]

@@ -115,20 +115,29 @@ void ClosePopup() {
     ReadKeyCode();
 }
 
-void CalcPopup() {
+namespace {
+
+// What every pop-up starts its lines with.
+void StartLines() {
   LineDone = false;
   QuitRequested = false;
   PreviousLine.Fill(' ', LineCapacity);
+}
 
-  if (ErrorCode != 0) {
-    // Re-entered by FaultHandler: the window is on the screen, the error comes first.
-    RunLines();
-    ClosePopup();
-    return;
-  }
+} // namespace
 
+void CalcPopup() {
+  StartLines();
   // Installing FaultHandler: a run-time error anywhere below springs the trap and
   // comes back to FaultHandler, whatever frames lie between; so however many
-  // faults follow one another, the stack stays where it is.
+  // faults follow one another, the stack stays where it is. Every evaluation of
+  // the calculator runs under this trap (the link of ZENTROX.COM checks that no
+  // run-time error can be raised outside it).
   RunTrapped([] { RunFreshPopup(); }, [] { FaultHandler(); });
+}
+
+void ResumePopup() {
+  StartLines();
+  RunLines();
+  ClosePopup();
 }

@@ -13,13 +13,14 @@ void FaultHandler() {
   uint16_t code = RunErrorCode;
   RunErrorCode = 0;
   if (WriteRunErrorLines(code)) {
-    CalcPopup(); // shows the error and goes on until ESC
+    ResumePopup(); // shows the error and goes on until ESC
     RunErrorCode = 0;
-    ErrorCode = 0;
-    return;
+  } else {
+    // Nothing sensible can follow: the key closes the calculator as ESC would, and
+    // the interrupted program carries on.
+    ReadAnyKey();
+    ClosePopup();
   }
-  // Nothing sensible can follow: the key closes the calculator as ESC would, and
-  // the interrupted program carries on.
-  if (ReadKeyCode() == 0) ReadKeyCode();
-  ClosePopup();
+  // No error of this pop-up is left for the next one, which starts afresh.
+  ErrorCode = 0;
 }

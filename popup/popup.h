@@ -26,10 +26,13 @@ extern int FieldWidth;
 extern int CursorPos; // 1 to 39, in the field
 extern bool InsertMode;
 
-// The whole calculator, until ESC. Starts afresh with ErrorCode 0; otherwise it
-// carries on in the window on the screen and shows that error first. Returns with
-// the console window the whole screen and no key waiting.
+// The whole calculator, until ESC, afresh, with FaultHandler's trap in force.
+// Returns with the console window the whole screen and no key waiting.
 void CalcPopup();
+// The pop-up carried on by FaultHandler after a fault, inside the trap of the
+// CalcPopup it abandoned: the window is on the screen, and ErrorCode is shown
+// first. Returns as CalcPopup does.
+void ResumePopup();
 // The end of every pop-up: console window the whole screen, waiting keys thrown away.
 void ClosePopup();
 

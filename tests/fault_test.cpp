@@ -227,4 +227,18 @@ TEST_F(Fault, TheFatalPathClearsTheWindowInForceAndWritesFromItsUpperLeft) {
   ExpectClosedCleanly();
 }
 
+TEST_F(Fault, AFatalErrorLeavesNoErrorForTheNextPopup) {
+  // A fatal run-time error that strikes once the evaluation has set an error:
+  // the next pop-up starts afresh, with its window and no old error.
+  ErrorCode = 7;
+  RunErrorCode = RunErrorDivisionByZero;
+  SimPc::PushKey(SimPc::KeyOf('x'));
+  FaultHandler();
+  ExpectClosedCleanly();
+  auto snaps = RunPopup(KeyScript() << Snap << kbEsc);
+  ASSERT_EQ(snaps.size(), 1u);
+  EXPECT_EQ(snaps[0].Interior[0], ">");
+  EXPECT_EQ(TextOf(47, 15, 54, 15), "DEGREES ");
+}
+
 } // namespace

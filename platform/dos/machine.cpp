@@ -202,7 +202,9 @@ bool StandardOutputFailed() {
   return OutputFailed;
 }
 
-void FatalRunError(uint16_t code) {
+// The fallback of a program that arms no trap around some of its arithmetic;
+// ZENTROX.COM has its own (resident_run_error.cpp).
+__attribute__((weak)) void FatalRunError(uint16_t code) {
   static const char Prefix[] = "Run-time error ";
   char digits[DecimalTextCapacity];
   int count = DecimalText(code, digits);

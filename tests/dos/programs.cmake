@@ -33,19 +33,26 @@ foreach(case "bad_constructor:needs.a.constructor" "bad_division:__udivdi3")
 endforeach()
 
 # The link-time checks of what resident code reaches (dos_stack.py) refuse a
-# hook and a fault handler that reach start-up code, and help page code that
-# uses the scratch storage.
+# hook and a fault handler that reach start-up code, help page code that uses
+# the scratch storage, and a run-time error that can be raised with no trap in
+# force (or a call the check cannot follow).
 if(Python3_Interpreter_FOUND)
-  foreach(case "hook_calls_startup:KeyboardHook.*ScanCodeOf.*[.]startup"
-               "fault_calls_startup:FaultHandler.*ReportFault.*ShowNotice.*[.]startup"
-               "help_uses_scratch:ShowHelp.*CountDigits.*[.]noinit[.]scratch")
+  foreach(case "reach:hook_calls_startup:KeyboardHook.*ScanCodeOf.*[.]startup"
+               "reach:fault_calls_startup:FaultHandler.*ReportFault.*ShowNotice.*[.]startup"
+               "reach:help_uses_scratch:ShowHelp.*CountDigits.*[.]noinit[.]scratch"
+               "trapped:hook_raises_untrapped:no trap in force: KeyboardHook.* -> ShowZ.* -> RaiseRunError"
+               "trapped:hook_calls_indirectly:indirect call in KeyboardHook")
     string(REPLACE ":" ";" case ${case})
-    list(GET case 0 source)
-    list(GET case 1 expect)
-    add_test(NAME dos_reach_check_refuses_${source}
+    list(GET case 0 mode)
+    list(GET case 1 source)
+    list(GET case 2 expect)
+    set(check ${Python3_EXECUTABLE} ${ZENTROX_BUILD_TOOLS}/dos_stack.py --${mode})
+    if(mode STREQUAL "reach")
+      list(APPEND check ${ZENTROX_DOS_OBJDUMP})
+    endif()
+    add_test(NAME dos_${mode}_check_refuses_${source}
       COMMAND ${CMAKE_COMMAND} -DCXX=${ZENTROX_DOS_CXX} "-DFLAGS=${ZENTROX_DOS_CXX_FLAGS}"
-              "-DCHECK=${Python3_EXECUTABLE};${ZENTROX_BUILD_TOOLS}/dos_stack.py;--reach;${ZENTROX_DOS_OBJDUMP}"
-              -DSOURCE=${here}/${source}.cpp -DEXPECT=${expect}
+              "-DCHECK=${check}" -DSOURCE=${here}/${source}.cpp -DEXPECT=${expect}
               -DWORK=${CMAKE_CURRENT_BINARY_DIR}/refused -P ${here}/link_must_fail.cmake)
   endforeach()
 endif()
