@@ -38,8 +38,10 @@ StartupTailCode uint16_t ProgramSegmentPrefix() {
   return regs.bx;
 }
 
-// Resident in every program: a run-time error may end one from anywhere.
-void Terminate(uint8_t exitCode) {
+// Start-up code: ending with a message is what start-up does (a program that
+// ends later returns from ZentroxMain, and a run-time error without a trap ends
+// it through FatalRunError's own call). It runs after the hook is in vector 16h.
+StartupTailCode void Terminate(uint8_t exitCode) {
   for (;;) {
     Registers regs = DosCall(TerminateFunction, exitCode);
     RaiseInterrupt(DosInterrupt, regs);

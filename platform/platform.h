@@ -55,7 +55,7 @@ void EnableInterrupts();
 FarPointer GetVector(uint8_t number);               // INT 21h AH=35h
 void SetVector(uint8_t number, FarPointer handler); // INT 21h AH=25h
 uint16_t ProgramSegmentPrefix();                    // INT 21h AH=62h
-[[noreturn]] void Terminate(uint8_t exitCode);      // INT 21h AH=4Ch
+[[noreturn]] void Terminate(uint8_t exitCode);      // INT 21h AH=4Ch (start-up code)
 // Frees the environment block and stays resident keeping only the resident
 // part of the program (ResidentParagraphs from the PSP: code, data, both screen
 // buffers, the calculator's stack). INT 21h AH=31h. The start-up code takes

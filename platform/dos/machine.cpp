@@ -211,7 +211,10 @@ __attribute__((weak)) void FatalRunError(uint16_t code) {
   WriteStandardError(Prefix, sizeof Prefix - 1);
   WriteStandardError(digits + DecimalTextCapacity - count, count);
   WriteStandardError(LineEnd, 2);
-  Terminate(static_cast<uint8_t>(code));
+  // Not Terminate, which is start-up code: what overlays it may be written by now.
+  Registers regs = DosCall(TerminateFunction, static_cast<uint8_t>(code));
+  for (;;)
+    RaiseInterrupt(DosInterrupt, regs);
 }
 
 // The handler in vector 16h at this call (start-up asks just before it puts the

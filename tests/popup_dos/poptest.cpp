@@ -5,7 +5,7 @@
 
 int ZentroxMain() {
   RunPopupProgram();
-  // Not a return: the start-up code that called us lies under the screen
-  // buffers, which the pop-up has written by now.
-  Terminate(0);
+  // The start-up code lies under the screen buffers, which the pop-up has written
+  // by now: the return goes to crt0's resident RunMain, which ends the program.
+  return 0;
 }
