@@ -7,8 +7,9 @@ without it, and whether the build takes it. History is git's.
 
     bench/footprint_levers.py --source SRC --work FOLDER [--cmake cmake] [--jobs N]
 
-The resident size is the link's (__resident_end, which the footprint target
-finds equal to what DOS keeps), with the calculator's stack at each build's own
+The resident size is the link's, as a copy in upper memory keeps it
+(__resident_end less the PSP, which the copy leaves behind; the footprint
+target finds it equal to what DOS keeps), with the calculator's stack at each build's own
 worst case plus the reserve: a lever that deepens the stack costs that too.
 Each build is a configuration of FOLDER with ZENTROX_DOS_EXTRA_FLAGS (gcc takes
 the last of two contrary flags); it takes minutes. Not a test."""
@@ -22,6 +23,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "footprint_levers.txt")
 RESERVE = 768
+PSP_BYTES = 256
 
 # (lever, what it does, taken by the build, what toggles it: extra flags or
 # cmake options)
@@ -89,7 +91,7 @@ def build(a, toggle):
         return None, "no stack figures"
     stack = symbols["HookStackTop"] - symbols["HookStackBottom"]
     end = int(section.group(2), 16) + int(section.group(1), 16) + int(depth.group(1)) + RESERVE - stack
-    return (end + 15) // 16 * 16, f"stack {depth.group(1)} + {RESERVE}"
+    return (end + 15) // 16 * 16 - PSP_BYTES, f"stack {depth.group(1)} + {RESERVE}"
 
 
 def main(argv=None):
@@ -117,7 +119,8 @@ def main(argv=None):
         "# footprint_levers.txt - what each lever does to the resident size of ZENTROX.COM on",
         "# today's tree: written by bench/footprint_levers.py (cmake --build build --target",
         "# footprint_levers), which rebuilds ZENTROX.COM with each lever toggled. Resident bytes",
-        "# from the link, the calculator's stack at each build's worst case plus the reserve.",
+        "# from the link (in upper memory, without the PSP), the calculator's stack at each",
+        "# build's worst case plus the reserve.",
         f"# Today: {today} bytes. Columns: taken or left, resident with the lever, without it,",
         "# the lever.",
     ]

@@ -12,8 +12,9 @@ memory chain), then prints:
   - the size of ZENTROX.COM;
   - the parts of the resident image from the link map (code, read-only data, data,
     bss, screen buffers, the scratch storage laid over the help page's copy, the
-    calculator's stack, the PSP) and the object files and sections that take the
-    most of it;
+    calculator's stack, and the PSP, which only a program that stays in
+    conventional memory keeps: a copy in upper memory leaves it behind) and the
+    object files and sections that take the most of it;
   - what each lever on the footprint does, from footprint_levers.txt beside this
     script (written by footprint_levers.py).
 A report of figures; it fails only when it cannot measure.
@@ -169,10 +170,10 @@ def report_chain(before, after, out):
     out(f"  with block headers  {kb(total + len(owned) * PARAGRAPH)}")
     taken = (largest_free(before) - largest_free(after)) * PARAGRAPH
     out(f"  free memory shrank by {taken} bytes across the install")
-    return total
+    return total, all(seg >= UPPER_MEMORY for seg, _, _, _ in owned)
 
 
-def report_image(dos_dir, resident_bytes, top, out):
+def report_image(dos_dir, resident_bytes, high, top, out):
     com = os.path.join(dos_dir, "ZENTROX.COM")
     out(f"ZENTROX.COM file      {kb(os.path.getsize(com))}")
     map_path = os.path.join(dos_dir, "obj", "ZENTROX.map")
@@ -195,7 +196,7 @@ def report_image(dos_dir, resident_bytes, top, out):
     out("")
     out("Resident image (link map):")
     parts = [
-        ("PSP", PSP_BYTES),
+        ("PSP, left behind" if high else "PSP", 0 if high else PSP_BYTES),
         ("code", s["__text_end"] - 0x100),
         ("read-only data", rodata),
         ("data", s["__bss_start"] - s["__text_end"] - rodata),
@@ -228,9 +229,9 @@ def report_image(dos_dir, resident_bytes, top, out):
         note = None
     for name, size in parts:
         out(f"  {name:18s}  {kb(size)}")
-    out(f"  {'total':18s}  {kb(s['__resident_end'])}"
-        + ("" if s["__resident_end"] == resident_bytes
-           else f"   (the chain says {resident_bytes})"))
+    total = s["__resident_end"] - (PSP_BYTES if high else 0)
+    out(f"  {'total':18s}  {kb(total)}"
+        + ("" if total == resident_bytes else f"   (the chain says {resident_bytes})"))
     out(f"  start-up part (given back, under the buffers): {s['__startup_end'] - s['__startup_start']} bytes")
     if note:
         out(note)
@@ -297,12 +298,12 @@ def main(argv=None):
             return 1
     try:
         before, after = measure(a.dos_dir, a.test_dir, a.machine)
-        resident = report_chain(before, after, print)
+        resident, high = report_chain(before, after, print)
     except RigError as e:
         print(f"resident_footprint: {e}", file=sys.stderr)
         return 1
     print("")
-    report_image(a.dos_dir, resident, a.top, print)
+    report_image(a.dos_dir, resident, high, a.top, print)
     print("")
     report_levers(resident, print)
     return 0

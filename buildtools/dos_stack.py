@@ -5,6 +5,7 @@
 #   dos_stack.py NM ELF RESERVE GRAPH... [--objects OBJDUMP OBJECT...]
 #   dos_stack.py --reach OBJDUMP OBJECT...
 #   dos_stack.py --trapped GRAPH...
+#   dos_stack.py --low OBJDUMP ELF
 #
 # GRAPH: a .ci file (of a link-time optimised program), or a link map, which
 # stands for the .ci files next to the objects it names. Follows every call from
@@ -30,6 +31,12 @@
 #   - when anything reached from ShowHelp, the code that runs while the help
 #     page is shown, uses the scratch storage (.noinit.scratch), which lies
 #     over the help page's copy of the calculator's window.
+# and, given the linked program too, when an instruction of its resident code
+# (.text) addresses a fixed offset below 100h of its own segment (through DS,
+# ES, SS or CS; FS and GS are the far accesses): the program segment prefix,
+# which a copy of the resident part in upper memory leaves behind. Everything
+# else the code reaches lies at 100h or above, where the linker script puts
+# every object, or on the stack.
 # The walk goes over the objects as compiled, before link-time optimisation
 # inlines one function into another: what a function refers to does not
 # change by that, and ShowHelp stays a root of its own. RaiseInterrupt's INT
@@ -239,6 +246,50 @@ def demangled(names):
     return lines if len(lines) == len(names) else names
 
 
+BRANCH = re.compile(r"^(?:call|jmp|j[a-z]+|loop[a-z]*)[wl]? +[0-9a-f]+ <")
+INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$")
+FAR_SEGMENTS = ("%fs", "%gs")
+
+
+def operands(text):
+    """The operands of an instruction as objdump writes them, split at the
+    commas outside parentheses."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        depth += {"(": 1, ")": -1}.get(c, 0)
+        if c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    return parts + [text[start:]] if text else parts
+
+
+LOW_FAILURE = ("dos_stack.py: resident code addresses the program segment prefix, which a copy "
+               "in upper memory leaves behind:\n  ")
+
+
+def low_offsets(objdump, elf):
+    """The instructions of the resident code that address a fixed offset below
+    100h of the program's own segment."""
+    out = subprocess.run([objdump, "-d", "-M", "i8086", "-j", ".text", elf], capture_output=True,
+                         text=True, check=True).stdout
+    found = []
+    for line in out.splitlines():
+        m = INSTRUCTION.match(line)
+        if not m:
+            continue
+        mnemonic, rest = m.group(2), m.group(3).split("<")[0].strip()
+        if mnemonic.startswith("lea") or BRANCH.match(f"{mnemonic} {rest} <"):
+            continue
+        for operand in operands(rest):
+            operand = operand.strip().lstrip("*")
+            segment, _, address = operand.rpartition(":")
+            if segment in FAR_SEGMENTS or not re.fullmatch(r"-?0x[0-9a-f]+|[0-9]+", address):
+                continue
+            if int(address, 0) & 0xFFFF < 0x100:
+                found.append(f"{m.group(1)}: {mnemonic} {rest}")
+    return found
+
+
 def check_reach(objdump, paths):
     """The two reach checks; returns the failures."""
     objects = Objects(objdump, paths)
@@ -265,6 +316,12 @@ def main():
         objects, args = args[at + 1:], args[:at]
     if args and args[0] == "--reach":
         objects, args = args[1:], []
+    if args and args[0] == "--low":
+        low = low_offsets(args[1], args[2])
+        if low:
+            sys.exit(LOW_FAILURE + "\n  ".join(low))
+        print("-- resident code: no fixed offset below 100h of its segment")
+        return
     if args and args[0] == "--trapped":
         graphs = [os.path.splitext(a)[0] + ".ci" if a.endswith(".o") else a for a in args[1:]]
         failure = untrapped_run_error(read_graphs(graph_files(graphs))[1])
@@ -281,6 +338,11 @@ def main():
     if not args:
         return
     nm, elf, reserve = args[0], args[1], int(args[2])
+    if objects:
+        low = low_offsets(objects[0], elf)
+        if low:
+            sys.exit(LOW_FAILURE + "\n  ".join(low))
+        print("-- resident code: no fixed offset below 100h of its segment")
     frames, calls, names = read_graphs(graph_files(args[3:]))
     failure = untrapped_run_error(calls)
     if failure:

@@ -10,8 +10,10 @@ it changes nothing and fails (exit status 1) when a file's figures are not the
 built ones, naming COMMAND, the one that writes them.
 
 The manual: the free conventional memory ZENTROX.COM needs to load (the top of
-its start-up stack), the bytes it keeps resident (the end of the resident part,
-with the PSP) and what ZEVAL.COM needs to run. MEMORY.md: the parts of
+its start-up stack), the bytes it keeps resident in an upper memory block (the
+resident part without the PSP, which the copy there leaves behind) and in
+conventional memory (with the PSP: the end of the resident part), and what
+ZEVAL.COM needs to run. MEMORY.md: the parts of
 ZENTROX.COM's memory, between the two marker lines of its figures."""
 
 import argparse
@@ -20,6 +22,7 @@ import re
 import subprocess
 import sys
 
+PSP_BYTES = 256
 MANUAL = "docs/ZENTROX.DOC"
 MEMORY = "platform/dos/MEMORY.md"
 BEGIN = "<!-- memory figures: written by buildtools/memory_figures.py from the link -->"
@@ -38,7 +41,8 @@ def number(n):
 def manual_text(text, zentrox, zeval):
     lines = [
         ("To load ZENTROX.COM, free conventional memory", zentrox["__startup_stack_top"]),
-        ("Kept resident by Zentrox", zentrox["__resident_end"]),
+        ("Kept resident in an upper memory block", zentrox["__resident_end"] - PSP_BYTES),
+        ("Kept resident in conventional memory", zentrox["__resident_end"]),
         ("To run ZEVAL.COM, free conventional memory", zeval["__startup_stack_top"]),
     ]
     for label, value in lines:
@@ -60,7 +64,9 @@ def memory_table(s):
         ("scratch storage (`.scratch`), over `HelpScreenBuffer`", s["__help_screen_start"],
          s["__scratch_end"] - s["__help_screen_start"]),
         ("calculator's stack (`HookStackSize`)", s["HookStackBottom"], s["HookStackTop"] - s["HookStackBottom"]),
-        ("resident part with the PSP (`__resident_end`)", 0, s["__resident_end"]),
+        ("resident part with the PSP (`__resident_end`), kept in conventional memory", 0,
+         s["__resident_end"]),
+        ("resident part in an upper memory block, without the PSP", 0x100, s["__resident_end"] - PSP_BYTES),
         ("what it needs to load (`__startup_stack_top`)", 0, s["__startup_stack_top"]),
     ]
     out = ["ZENTROX.COM as linked now:", "", "| Part | From | Bytes |", "|---|---|---|"]
@@ -101,7 +107,8 @@ def main(argv=None):
             print(f"memory_figures.py: {name} updated")
     if stale:
         print(f"memory figures of {' and '.join(stale)} are not the ones of the programs built "
-              f"(ZENTROX.COM resident {number(zentrox['__resident_end'])} bytes, load "
+              f"(ZENTROX.COM resident {number(zentrox['__resident_end'] - PSP_BYTES)} bytes in "
+              f"upper memory, {number(zentrox['__resident_end'])} low, load "
               f"{number(zentrox['__startup_stack_top'])}; ZEVAL.COM load "
               f"{number(zeval['__startup_stack_top'])}); to write them: {a.check}", file=sys.stderr)
         return 1

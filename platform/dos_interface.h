@@ -102,6 +102,8 @@ constexpr uint8_t ProgramEndInterrupt = 0x20;
 constexpr uint16_t PspEnvironment = 0x2C;
 constexpr uint16_t PspCommandTailLength = 0x80;
 constexpr uint16_t PspCommandTail = 0x81;
+// The PSP's size, and the offset of a .COM's image in its segment.
+constexpr uint16_t PspParagraphs = 0x10;
 
 // The BIOS keyboard service: INT 16h, the function in AH.
 constexpr uint8_t KeyboardInterrupt = 0x16;

@@ -74,10 +74,13 @@ bool SetUpperMemoryLink(uint8_t linked);       // INT 21h AX=5803h; false when r
 
 // What the program keeps when it stays resident, in paragraphs from its PSP.
 uint16_t ResidentParagraphs();
-// Copies the resident part (from the PSP on, ResidentParagraphs) to segment,
-// where it runs as it does in place: every address in it is relative to its
-// own segment.
-void CopyResidentPart(uint16_t segment);
+// Copies the resident part without the PSP (ResidentParagraphs less
+// PspParagraphs, from offset 100h on) to the start of block, and returns the
+// segment it runs in there: block - PspParagraphs, where every offset of the
+// copy is the original's. The paragraphs below block are not the copy's;
+// nothing resident touches an offset below 100h of its segment (checked at the
+// link of the DOS build).
+uint16_t CopyResidentPart(uint16_t block);
 // A few words in the resident part, at the same offset in every copy of the
 // program: start-up leaves there what a later start needs to find and remove
 // the copy.

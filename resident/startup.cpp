@@ -74,7 +74,9 @@ constexpr uint8_t NotResidentExit = 1;
 constexpr uint8_t NotRemovableExit = 2;
 
 // What start-up leaves in the resident record for a later /U: a mark, the
-// spare vector, the keyboard handler it holds, and what it held before.
+// spare vector, the keyboard handler it holds, what it held before, and the
+// memory block that holds the resident part (the PSP's, or the upper memory
+// block of a copy, which starts PspParagraphs above the copy's segment).
 enum RecordField : uint16_t {
   RecordMarkWord,
   RecordSpareWord,
@@ -82,6 +84,7 @@ enum RecordField : uint16_t {
   RecordSavedSegmentWord,
   RecordBeforeOffsetWord,
   RecordBeforeSegmentWord,
+  RecordBlockWord,
 };
 constexpr uint16_t RecordMark = 0x585A; // "ZX"
 
@@ -186,9 +189,10 @@ StartupCode FarPointer RecordPointer(uint16_t segment, RecordField offsetWord) {
 }
 
 // Fills our own resident record (in the code segment of the hook's entry).
-StartupCode void WriteRecord(uint16_t segment, FarPointer saved, FarPointer before) {
-  const uint16_t words[] = {RecordMark,    SpareVector,   saved.Offset,
-                            saved.Segment, before.Offset, before.Segment};
+StartupCode void WriteRecord(uint16_t segment, FarPointer saved, FarPointer before,
+                             uint16_t block) {
+  const uint16_t words[] = {RecordMark,    SpareVector,    saved.Offset, saved.Segment,
+                            before.Offset, before.Segment, block};
   for (uint16_t i = 0; i < sizeof words / sizeof words[0]; ++i)
     WriteFarWord(segment, static_cast<uint16_t>(ResidentRecordOffset() + 2 * i), words[i]);
 }
@@ -202,8 +206,18 @@ StartupCode bool CopyAt(uint16_t segment, uint16_t hookOffset) {
          spare <= LastSpareVector;
 }
 
+// A resident copy of this program whose record names block as its own: loaded
+// low, in the PSP's block (the same segment); loaded high, PspParagraphs below.
+StartupCode bool CopyOf(uint16_t block, uint16_t segment, uint16_t hookOffset) {
+  return CopyAt(segment, hookOffset) && RecordWord(segment, RecordBlockWord) == block;
+}
+StartupCode bool CopyOwning(uint16_t block, uint16_t hookOffset) {
+  return CopyOf(block, block, hookOffset) ||
+         CopyOf(block, static_cast<uint16_t>(block - PspParagraphs), hookOffset);
+}
+
 // True when the memory chain, upper memory included, holds a resident copy
-// (a block that owns itself and is a copy; our own block is not one).
+// (a block that owns itself and holds a copy; our own block is not one).
 StartupCode bool CopyInMemory(uint16_t hookOffset) {
   uint16_t own = ProgramSegmentPrefix();
   uint8_t link = UpperMemoryLink();
@@ -213,7 +227,7 @@ StartupCode bool CopyInMemory(uint16_t hookOffset) {
     uint8_t type = ReadFarByte(mcb, McbType);
     if (!IsMcbType(type)) break;
     uint16_t block = static_cast<uint16_t>(mcb + 1);
-    if (block != own && ReadFarWord(mcb, McbOwner) == block && CopyAt(block, hookOffset))
+    if (block != own && ReadFarWord(mcb, McbOwner) == block && CopyOwning(block, hookOffset))
       found = true;
     if (type == McbLast) break;
     mcb = static_cast<uint16_t>(block + ReadFarWord(mcb, McbSize));
@@ -278,10 +292,11 @@ StartupCode void JoinFreeBlocks() {
     WriteLine(SpareChangedText);
     Terminate(NotRemovableExit);
   }
+  uint16_t block = RecordWord(copy, RecordBlockWord);
   SetVector(KeyboardInterrupt, saved);
   SetVector(spare, RecordPointer(copy, RecordBeforeOffsetWord));
-  NameBlock(copy, "");
-  FreeMemory(copy);
+  NameBlock(block, "");
+  FreeMemory(block);
   JoinFreeBlocks();
   WriteLine(RemovedText);
   Terminate(RemovedExit);
@@ -329,15 +344,16 @@ StartupCode void JoinFreeBlocks() {
   FarPointer saved = GetVector(KeyboardInterrupt);
   SetVector(candidate, saved);
   SpareVector = candidate;
-  WriteRecord(entry.Segment, saved, before);
   // Loaded high: the resident part, record and all, copied into an upper
-  // memory block that owns itself, so that ending gives back all of ours.
-  uint16_t high = stayLow ? 0 : AllocateUpperBlock(ResidentParagraphs());
+  // memory block that owns itself, so that ending gives back all of ours. The
+  // copy leaves the PSP behind: the block starts with the image's offset 100h.
+  uint16_t high =
+      stayLow ? 0 : AllocateUpperBlock(static_cast<uint16_t>(ResidentParagraphs() - PspParagraphs));
+  WriteRecord(entry.Segment, saved, before, high != 0 ? high : entry.Segment);
   if (high != 0) {
-    CopyResidentPart(high);
+    entry.Segment = CopyResidentPart(high);
     WriteFarWord(static_cast<uint16_t>(high - 1), McbOwner, high);
     NameBlock(high, ResidentBlockName);
-    entry.Segment = high;
   }
   HookAndEnd(entry, high != 0);
 }

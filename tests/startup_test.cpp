@@ -419,13 +419,18 @@ TEST(LoadHigh, ResidentPartGoesIntoUpperMemoryWhenThereIsRoom) {
     const MachineState installed = StateNow();
     SetUpperMemoryLink(c.Link);
     // One block holds the resident part: its own owner, named ZENTROX when
-    // start-up moved it (DOS names a program's block when it loads it).
+    // start-up moved it (DOS names a program's block when it loads it). The
+    // copy in upper memory leaves the PSP behind: its block starts with the
+    // image's offset 100h, PspParagraphs above the hook's segment.
+    const uint16_t residentBlock =
+        c.High ? static_cast<uint16_t>(hook.Segment + PspParagraphs) : hook.Segment;
     int owned = 0;
     for (const MemoryBlock& block : installed.Chain) {
-      if (block.Owner != hook.Segment) continue;
+      if (block.Owner != residentBlock) continue;
       ++owned;
-      EXPECT_EQ(block.Segment, hook.Segment);
-      EXPECT_EQ(block.Paragraphs, ResidentImageParagraphs);
+      EXPECT_EQ(block.Segment, residentBlock);
+      EXPECT_EQ(block.Paragraphs,
+                c.High ? ResidentImageParagraphs - PspParagraphs : ResidentImageParagraphs);
       if (c.High) {
         EXPECT_EQ(block.Name, "ZENTROX");
       }
@@ -460,6 +465,24 @@ TEST(LoadHigh, ResidentPartGoesIntoUpperMemoryWhenThereIsRoom) {
     EXPECT_EQ(StateNow(), before);
     EXPECT_EQ(CurrentAllocationStrategy(), c.Strategy);
     EXPECT_EQ(UpperMemoryLinked(), c.Link == 1);
+  }
+}
+
+// Behind another program's hook, /U still finds the copy in the memory chain,
+// low (in the PSP's block) or high (in a block that starts at its offset 100h),
+// and says why it cannot remove it.
+TEST(LoadHigh, RemovalBehindAnotherProgramFindsTheCopyInEitherPlace) {
+  for (bool upper : {false, true}) {
+    SCOPED_TRACE(upper ? "upper memory" : "conventional memory");
+    MachineSetup setup;
+    setup.UpperMemory = upper;
+    ResetMachine(setup);
+    RunProgram(" ns", ZentroxMain);
+    ASSERT_EQ(VectorOf(KeyboardInterrupt).Segment >= UpperMemoryStart, upper);
+    ChainAnotherProgram();
+    Removal hooked = RemoveZentrox();
+    EXPECT_EQ(hooked.ExitCode, 2);
+    EXPECT_EQ(hooked.Line, "Zentrox cannot be removed: another program has hooked INT 16h since.");
   }
 }
 

@@ -133,14 +133,16 @@ StartupTailCode uint16_t ResidentParagraphs() {
   return Near(__resident_paragraphs);
 }
 
-// The image from the PSP on, word by word; the copy's code and data are where
-// they are here, relative to its segment.
-StartupCode void CopyResidentPart(uint16_t segment) {
-  uint32_t source = 0, destination = 0, words = uint32_t{ResidentParagraphs()} * 8;
+// The image from offset 100h on, word by word, to the start of block; the
+// copy's code and data are where they are here, relative to its segment.
+StartupCode uint16_t CopyResidentPart(uint16_t block) {
+  uint32_t source = PspParagraphs * 16, destination = 0,
+           words = static_cast<uint32_t>(ResidentParagraphs() - PspParagraphs) * 8;
   asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsw\n\tpopw %%es"
                : "+S"(source), "+D"(destination), "+c"(words)
-               : "r"(segment)
+               : "r"(block)
                : "memory");
+  return static_cast<uint16_t>(block - PspParagraphs);
 }
 
 // Resident, and written by start-up through far memory only.

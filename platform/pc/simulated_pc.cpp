@@ -450,10 +450,11 @@ uint16_t ResidentParagraphs() {
   return ResidentImageParagraphs;
 }
 
-void CopyResidentPart(uint16_t segment) {
+uint16_t CopyResidentPart(uint16_t block) {
   Machine& m = State();
   uint16_t psp = m.ProgramSegment;
-  uint32_t from = Linear(psp, 0), to = Linear(segment, 0), size = ResidentImageParagraphs * 16u;
+  uint32_t from = Linear(psp, PspParagraphs * 16), to = Linear(block, 0),
+           size = (ResidentImageParagraphs - PspParagraphs) * 16u;
   for (uint32_t i = 0; i < size; ++i)
     Byte(to + i) = Byte(from + i);
   std::vector<std::pair<uint32_t, InterruptHandler>> copies;
@@ -461,6 +462,7 @@ void CopyResidentPart(uint16_t segment) {
     if (address >= from && address < from + size) copies.emplace_back(address - from + to, handler);
   for (auto& [address, handler] : copies)
     m.Handlers[address] = std::move(handler);
+  return static_cast<uint16_t>(block - PspParagraphs);
 }
 
 uint16_t ResidentRecordOffset() {

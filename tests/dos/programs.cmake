@@ -55,6 +55,16 @@ if(Python3_Interpreter_FOUND)
               "-DCHECK=${check}" -DSOURCE=${here}/${source}.cpp -DEXPECT=${expect}
               -DWORK=${CMAKE_CURRENT_BINARY_DIR}/refused -P ${here}/link_must_fail.cmake)
   endforeach()
+  # And resident code that reads the PSP, which a copy in upper memory leaves
+  # behind (a check of the linked program).
+  add_test(NAME dos_low_check_refuses_resident_reads_psp
+    COMMAND ${CMAKE_COMMAND} -DCXX=${ZENTROX_DOS_CXX} -DLD=${ZENTROX_DOS_LD}
+            "-DFLAGS=${ZENTROX_DOS_CXX_FLAGS}" "-DLDFLAGS=${ZENTROX_DOS_LD_FLAGS}"
+            "-DOBJECTS=$<TARGET_OBJECTS:dos_platform>"
+            "-DCHECK=${Python3_EXECUTABLE};${ZENTROX_BUILD_TOOLS}/dos_stack.py;--low;${ZENTROX_DOS_OBJDUMP}"
+            -DSOURCE=${here}/resident_reads_psp.cpp
+            "-DEXPECT=program segment prefix.*mov +0x2c,"
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/refused -P ${here}/link_must_fail.cmake)
 endif()
 
 if(Python3_Interpreter_FOUND AND ZENTROX_DOSBOX_TESTS)

@@ -704,6 +704,9 @@ def conventional(chain):
 OVERFLOW_KEYS = (['"b=6' + "0" * 34, "enter", '"-b', "enter"] + ['"z+z', "enter"] * 12)
 
 
+PSP_PARAGRAPHS = 0x10
+
+
 class LoadHighRun:
     """ZENTROX NS with DOSBox's upper memory: the resident part in an upper memory
     block named ZENTROX that owns itself, conventional memory, the link and the
@@ -737,8 +740,10 @@ class LoadHighRun:
         self.assertEqual(len(high), 1, chain1)
         mcb, _, paragraphs, _ = high[0]
         self.assertGreaterEqual(mcb, 0xA000)
-        self.assertEqual(paragraphs, resident_paragraphs())
-        self.assertIn(f"VEC 16 {mcb + 1:04X}:", "\n".join(vectors1))
+        # The copy leaves the PSP behind: the block starts with the image's offset
+        # 100h, so the hook's segment is the block's less the PSP's paragraphs.
+        self.assertEqual(paragraphs, resident_paragraphs() - PSP_PARAGRAPHS)
+        self.assertIn(f"VEC 16 {mcb + 1 - PSP_PARAGRAPHS:04X}:", "\n".join(vectors1))
 
     def test_window_fault_help_page_and_escape_from_there(self):
         self.assertEqual(len(self.shots), 6)
