@@ -86,6 +86,10 @@ uint16_t CopyResidentPart(uint16_t block);
 // the copy.
 constexpr int ResidentRecordWords = 8;
 uint16_t ResidentRecordOffset();
+// Writes value into one of the program's resident variables in the copy whose
+// segment is given (at the offset of ours: every copy is laid out alike). The
+// simulated PC's copies share the program's own variables.
+void WriteCopyByte(uint16_t segment, uint8_t& variable, uint8_t value);
 
 // The program's parameters: words of the command tail separated by characters
 // up to 20h. ParameterText copies word n (1-based; empty when absent) and

@@ -293,6 +293,9 @@ StartupCode void JoinFreeBlocks() {
     Terminate(NotRemovableExit);
   }
   uint16_t block = RecordWord(copy, RecordBlockWord);
+  // The keys Alt-P still has queued are dropped in the copy itself before it
+  // lets go of the vector: from then on it hands out none, however it is called.
+  WriteCopyByte(copy, QueueEnd, 0);
   SetVector(KeyboardInterrupt, saved);
   SetVector(spare, RecordPointer(copy, RecordBeforeOffsetWord));
   NameBlock(block, "");
@@ -340,6 +343,8 @@ StartupCode void JoinFreeBlocks() {
   }
   if (showNotice) WriteLines(NoticeText);
 
+  // The queue starts empty (at an install only: /U empties the copy's own).
+  QueueNext = QueueEnd = 0;
   FarPointer before = GetVector(candidate);
   FarPointer saved = GetVector(KeyboardInterrupt);
   SetVector(candidate, saved);
@@ -405,7 +410,6 @@ StartupCode void StartUp() {
   HotKey.Scan = HotKeyDefaultScan;
   ErrorCode = 0;
   PopupActive = false;
-  QueueNext = QueueEnd = 0;
   ClearRegisters();
 
   // Switches first: each of these ends the run with nothing changed.

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "platform/pc/simulated_pc.h"
+#include "popup/popup.h"
 #include "resident/resident.h"
 
 namespace {
@@ -641,8 +642,9 @@ TEST_F(ResidentTest, AltPInTheNextPopupTypesNothing) {
   EXPECT_EQ(ScreenWords(), before);
 }
 
-// ZENTROX /U while keys wait in the queue: the removed calculator hands out none
-// of them, and neither does a calculator installed afterwards.
+// ZENTROX /U while keys wait in the queue: the removed calculator's queue is
+// emptied, it hands out none of them, and neither does a calculator installed
+// afterwards.
 TEST_F(ResidentTest, RemovalDropsTheQueuedKeys) {
   PushKeys({kbAltC});
   PushText("-12\r");
@@ -653,7 +655,9 @@ TEST_F(ResidentTest, RemovalDropsTheQueuedKeys) {
     return 0;
   });
   ASSERT_EQ(first.After.ax, KeyOf('-'));
+  ASSERT_LT(QueueNext, QueueEnd);
   EXPECT_EQ(RunProgram(" /u", ZentroxMain).ExitCode, 0);
+  EXPECT_GE(QueueNext, QueueEnd);
   EXPECT_EQ(VectorOf(KeyboardInterrupt).Segment, KeyboardBiosEntry.Segment);
   EXPECT_EQ(VectorOf(KeyboardInterrupt).Offset, KeyboardBiosEntry.Offset);
   PushText("ab");

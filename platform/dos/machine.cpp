@@ -152,6 +152,13 @@ StartupCode uint16_t ResidentRecordOffset() {
   return Near(ResidentRecord);
 }
 
+StartupCode void WriteCopyByte(uint16_t segment, uint8_t& variable, uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %b1, %%fs:(%k2)"
+               :
+               : "rm"(segment), "q"(value), "r"(static_cast<uint32_t>(Near(&variable)))
+               : "memory");
+}
+
 int OpenInputFile(const char* name) {
   Registers regs = DosCall(OpenFileFunction, ReadOnlyAccess);
   regs.dx = Near(name);

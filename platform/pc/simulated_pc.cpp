@@ -469,6 +469,10 @@ uint16_t ResidentRecordOffset() {
   return ResidentRecordAt;
 }
 
+void WriteCopyByte(uint16_t, uint8_t& variable, uint8_t value) {
+  variable = value;
+}
+
 const uint8_t* KeyboardHookSignature() {
   // A short jump over the two signature bytes.
   static const uint8_t signature[HookSignatureLength] = {0xEB, 0x02, 'Z', 'X'};
