@@ -55,16 +55,16 @@ bool IsFunctionWord(int position, int length) {
 }
 
 // Blanks out, letters upper-cased: '1 2' is 12, 's i n' is SIN.
+// In place: a character kept never moves right.
 void NormaliseText() {
-  LineString text;
-  text.Clear();
+  int kept = 0;
   for (int i = 1; i <= ExpressionText.Length; ++i) {
     char c = ExpressionText.At(i);
     if (c == ' ') continue;
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    text.Append(c);
+    ExpressionText.Set(++kept, c);
   }
-  ExpressionText = text;
+  ExpressionText.Length = static_cast<uint8_t>(kept);
 }
 
 // 'A=' to 'Y=' in front of at least one more character names the register that
@@ -104,22 +104,20 @@ bool IsWellFormedLiteral(const char* text, int length) {
 
 // Each number literal, a run of digits and points ('.5' read as 0.5), becomes the
 // code of a slot holding its value; error 21 for one that is not digits, or
-// digits "." digits.
+// digits "." digits. The literal is read where it stands, its first 50
+// characters (the "0" before a leading point included).
 bool CodeNumberLiterals() {
   for (int i = 1; i <= WorkString.Length; ++i) {
     char c = WorkString.At(i);
     if (!IsDigit(c) && c != '.') continue;
-    FixedString<MaxLiteralLength> literal;
-    literal.Clear();
-    if (c == '.') literal.Append('0');
+    if (c == '.') WorkString.Insert(i, '0');
     int end = i;
-    while (end <= WorkString.Length && (IsDigit(WorkString.At(end)) || WorkString.At(end) == '.')) {
-      literal.Append(WorkString.At(end));
+    while (end <= WorkString.Length && (IsDigit(WorkString.At(end)) || WorkString.At(end) == '.'))
       ++end;
-    }
-    if (!IsWellFormedLiteral(literal.Chars, literal.Length)) return Refuse(ErrorNumericSequence);
-    WorkString.Set(
-        i, static_cast<char>(NewSlotHolding(RealFromDecimal(literal.Chars, literal.Length))));
+    const char* literal = &WorkString.Chars[i - 1];
+    int length = end - i < MaxLiteralLength ? end - i : MaxLiteralLength;
+    if (!IsWellFormedLiteral(literal, length)) return Refuse(ErrorNumericSequence);
+    WorkString.Set(i, static_cast<char>(NewSlotHolding(RealFromDecimal(literal, length))));
     WorkString.Delete(i + 1, end - i - 1);
   }
   return true;
@@ -166,23 +164,18 @@ void InsertImplicitProducts() {
   }
 }
 
-// The parentheses pair up as in arithmetic (error 1 otherwise): the first "(" is
-// taken away with the first ")" until none is left.
+// The parentheses pair up as in arithmetic (error 1 otherwise). Taking the
+// first "(" away with the first ")" until none is left pairs the k-th "(" with
+// the k-th ")": it succeeds exactly when no ")" comes before its "(" and none
+// is left over, which a count of the open ones tells.
 bool ParenthesesPair() {
-  WorkText parentheses;
-  parentheses.Clear();
+  int open = 0;
   for (int i = 1; i <= WorkString.Length; ++i) {
     char c = WorkString.At(i);
-    if (c == '(' || c == ')') parentheses.Append(c);
+    if (c == '(') ++open;
+    if (c == ')' && --open < 0) break;
   }
-  while (parentheses.Length > 0) {
-    int open = parentheses.Find('(');
-    int close = parentheses.Find(')');
-    if (open == 0 || close == 0 || open > close) return Refuse(ErrorParentheses);
-    parentheses.Delete(close, 1);
-    parentheses.Delete(open, 1);
-  }
-  return true;
+  return open == 0 || Refuse(ErrorParentheses);
 }
 
 // Only slot codes, parentheses, operators and function letters are left (error
