@@ -155,10 +155,9 @@ template <int N> constexpr PackedPage<N> PackedHelpPage() {
 
 constexpr auto HelpPage = PackedHelpPage<PackHelpPage(nullptr, nullptr)>();
 
-// Each piece goes out in one WriteText, as it stands in the source.
+// A stretch of plain characters goes out straight from the packed page, a run
+// from a buffer of its length (a few bytes of stack).
 void WriteHelpPage() {
-  char chars[HelpRowWidth];
-  int length = 0;
   const uint8_t* resume = nullptr; // where the page goes on after a phrase
   for (const uint8_t* at = HelpPage.Bytes;;) {
     uint8_t byte = *at++;
@@ -166,26 +165,27 @@ void WriteHelpPage() {
       resume = at;
       at = HelpPage.Bytes + HelpPage.PhraseStart[byte - FirstPhrase];
     } else if (byte >= ' ') {
-      chars[length++] = static_cast<char>(byte);
+      const uint8_t* start = at - 1;
+      while (*at >= ' ' && !(*at >= FirstPhrase && *at < FirstPhrase + PhraseCount))
+        ++at;
+      WriteText(reinterpret_cast<const char*>(start), static_cast<int>(at - start));
     } else if (byte >= FirstRun) {
-      char repeated = static_cast<char>(*at++);
-      for (int n = byte - FirstRun + MinRun; n > 0; --n)
-        chars[length++] = repeated;
+      char run[MaxRun];
+      int length = byte - FirstRun + MinRun;
+      for (int n = 0; n < length; ++n)
+        run[n] = static_cast<char>(*at);
+      ++at;
+      WriteText(run, length);
     } else if (byte == PhraseEnd) {
       if (resume == nullptr) break;
       at = resume;
       resume = nullptr;
+    } else if (byte == RowEnd) {
+      WriteNewLine();
     } else {
-      if (length > 0) WriteText(chars, length);
-      length = 0;
-      if (byte == RowEnd) {
-        WriteNewLine();
-      } else {
-        SetTextColour(byte);
-      }
+      SetTextColour(byte);
     }
   }
-  WriteText(chars, length);
 }
 
 } // namespace
