@@ -33,11 +33,42 @@ bool IsFunctionLetter(char c) {
 bool IsNegationPrefix(char c) {
   return c == '(' || c == '-' || c == '*' || c == '+' || c == '^';
 }
-bool IsOperandEnder(char c) {
-  return IsSlotCode(c) || c == ')';
+
+// The kinds of character in WorkString, for the neighbour rules (error 20):
+// what may not stand directly after an operator, a negation, a slot code and
+// each parenthesis, and what may not stand directly before them, with the ends
+// of the string as neighbours of their own. Any "N" counts as a negation here
+// (in a function word a "(" follows it).
+enum Neighbour : uint8_t { EdgeOf, OtherCharacter, Operator, Negation, Letter, Slot, Open, Close };
+constexpr uint8_t Kinds(Neighbour n) {
+  return static_cast<uint8_t>(1 << n);
 }
-bool IsOperandStarter(char c) {
-  return IsSlotCode(c) || c == '(' || IsFunctionLetter(c);
+template <typename... More> constexpr uint8_t Kinds(Neighbour n, More... more) {
+  return static_cast<uint8_t>(Kinds(n) | Kinds(more...));
+}
+// By the kind of the left one, the kinds that may not follow it.
+constexpr uint8_t NotAfter[] = {
+    Kinds(Operator),                          // the start: no operator first
+    0,                                        // a character of no kind
+    Kinds(Operator, Close, EdgeOf),           // an operator
+    Kinds(Operator, Negation, Close, EdgeOf), // a negation
+    Kinds(Operator, Slot, Close),             // a function word's letter
+    Kinds(Slot, Open, Letter, Negation),      // a slot code
+    Kinds(Operator, Close),                   // "("
+    Kinds(Slot, Open, Letter, Negation),      // ")"
+};
+static_assert(sizeof NotAfter == Close + 1, "a row for each kind");
+
+// The kind of position i of WorkString; EdgeOf outside it.
+Neighbour NeighbourAt(int i) {
+  if (i < 1 || i > WorkString.Length) return EdgeOf;
+  char c = WorkString.At(i);
+  if (IsOperator(c)) return Operator;
+  if (c == NegationMark) return Negation;
+  if (IsFunctionLetter(c)) return Letter;
+  if (IsSlotCode(c)) return Slot;
+  if (c == '(') return Open;
+  return c == ')' ? Close : OtherCharacter;
 }
 
 // True when the length characters of WorkString from position equal word.
@@ -151,16 +182,13 @@ void MarkNegations() {
       WorkString.Set(i, NegationMark);
 }
 
-// A "*" between the end of an operand and the start of the next: 2A, 2(3), (2)3.
+// A "*" between the end of an operand (a slot code, ")") and the start of the
+// next (a slot code, "(", a function word, a negation): 2A, 2(3), (2)3.
 void InsertImplicitProducts() {
-  int i = 1;
-  while (i + 1 <= WorkString.Length) {
-    if (IsOperandEnder(WorkString.At(i)) && IsOperandStarter(WorkString.At(i + 1))) {
-      WorkString.Insert(i + 1, '*');
-      i += 2;
-    } else {
-      ++i;
-    }
+  for (int i = 1; i < WorkString.Length; ++i) {
+    if ((Kinds(Slot, Close) & Kinds(NeighbourAt(i))) &&
+        (Kinds(Slot, Open, Letter, Negation) & Kinds(NeighbourAt(i + 1))))
+      WorkString.Insert(++i, '*');
   }
 }
 
@@ -181,11 +209,8 @@ bool ParenthesesPair() {
 // Only slot codes, parentheses, operators and function letters are left (error
 // 16 otherwise).
 bool CharactersKnown() {
-  for (int i = 1; i <= WorkString.Length; ++i) {
-    char c = WorkString.At(i);
-    if (!IsSlotCode(c) && c != '(' && c != ')' && !IsOperator(c) && !IsFunctionLetter(c))
-      return Refuse(ErrorUnknownCharacter);
-  }
+  for (int i = 1; i <= WorkString.Length; ++i)
+    if (NeighbourAt(i) == OtherCharacter) return Refuse(ErrorUnknownCharacter);
   return true;
 }
 
@@ -215,41 +240,10 @@ bool FunctionWordsComplete() {
   return true;
 }
 
-// The neighbour rules of one position: what may stand before and after an
-// operator, a negation, a slot code and each parenthesis.
-bool BreaksNeighbourRule(int i) {
-  char c = WorkString.At(i);
-  bool first = i == 1;
-  bool last = i == WorkString.Length;
-  char before = first ? 0 : WorkString.At(i - 1);
-  char after = last ? 0 : WorkString.At(i + 1);
-  if (IsOperator(c)) {
-    if (first || last) return true;
-    if (before == '(' || IsOperator(before) || IsFunctionLetter(before)) return true;
-    return IsOperator(after) || after == ')';
-  }
-  if (c == NegationMark) return last || IsOperator(after) || after == NegationMark || after == ')';
-  if (IsSlotCode(c)) {
-    if (!last && (IsSlotCode(after) || after == '(' || IsFunctionLetter(after))) return true;
-    return !first && (IsSlotCode(before) || before == ')' ||
-                      (IsFunctionLetter(before) && before != NegationMark));
-  }
-  if (c == '(') {
-    if (!last && after == ')') return true;
-    return !first && (IsSlotCode(before) || before == ')');
-  }
-  if (c == ')') {
-    if (!first && (before == '(' || IsFunctionLetter(before))) return true;
-    return !last && (IsSlotCode(after) || after == '(' || IsFunctionLetter(after));
-  }
-  return false;
-}
-
-// Error 20 at the first position that breaks a neighbour rule.
+// Error 20 when two neighbours (the ends included) break a rule.
 bool NeighboursFit() {
-  for (int i = 1; i <= WorkString.Length; ++i) {
-    if (BreaksNeighbourRule(i)) return Refuse(ErrorOperands);
-  }
+  for (int i = 0; i <= WorkString.Length; ++i)
+    if (NotAfter[NeighbourAt(i)] & Kinds(NeighbourAt(i + 1))) return Refuse(ErrorOperands);
   return true;
 }
 
