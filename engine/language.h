@@ -26,8 +26,9 @@ inline constexpr Real Ln10 = {{0x82, 0xAB, 0xDD, 0x8D, 0x5D, 0x13}};
 
 enum class Function : uint8_t { Ln, Sqrt, ArcSin, ArcCos, ArcTan, Sin, Cos, Tan, Exp, Log };
 
+// The word's letters stand in the table itself (a pointer is as long as most).
 struct FunctionWord {
-  const char* Word;
+  char Word[7];
   uint8_t Length;
   Function Kind;
 };
