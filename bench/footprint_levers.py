@@ -47,9 +47,9 @@ LEVERS = [
     ("-fno-tree-dominator-opts", "no dominator-based rewriting", True, ["-ftree-dominator-opts"]),
     ("-fno-tree-slsr", "no straight-line strength reduction", True, ["-ftree-slsr"]),
     ("-freg-struct-return", "small structures returned in registers", True, ["-fpcc-struct-return"]),
+    ("-fno-shrink-wrap", "prologues at the entry", True, ["-fshrink-wrap"]),
     ("-fomit-frame-pointer", "frameless functions (their frame through ESP: no 16-bit form)", False,
      ["-fomit-frame-pointer"]),
-    ("-fno-shrink-wrap", "prologues at the entry", False, ["-fno-shrink-wrap"]),
     ("-fno-ipa-cp", "no constant propagation across calls", False, ["-fno-ipa-cp"]),
     ("-fno-inline-functions-called-once", "functions called once stay functions", False,
      ["-fno-inline-functions-called-once"]),
@@ -60,6 +60,8 @@ LEVERS = [
     ("-fno-caller-saves", "no caller-saved registers across calls", False, ["-fno-caller-saves"]),
     ("-fno-thread-jumps", "no jump threading", False, ["-fno-thread-jumps"]),
     ("-fconserve-stack", "smaller frames", False, ["-fconserve-stack"]),
+    ("-fno-early-inlining", "no inlining before the whole-program passes", False,
+     ["-fno-early-inlining"]),
 ]
 
 
