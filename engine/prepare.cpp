@@ -10,27 +10,27 @@ namespace {
 // for a slot code; it belongs to no class, so the alphabet step rejects it.
 constexpr char UnknownMark = '?';
 
-bool IsSlotCode(char c) {
+constexpr bool IsSlotCode(char c) {
   uint8_t code = static_cast<uint8_t>(c);
   return code >= FirstSlotCode - 1 && code <= LastSlotCode;
 }
 
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool IsLetter(char c) {
+constexpr bool IsLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-bool IsOperator(char c) {
+constexpr bool IsOperator(char c) {
   return c == '+' || c == '-' || c == '*' || c == '/' || c == '^';
 }
 
-bool IsFunctionLetter(char c) {
+constexpr bool IsFunctionLetter(char c) {
   return IsLetter(c) && (FunctionLetters & LetterBit(c)) != 0;
 }
 
-bool IsNegationPrefix(char c) {
+constexpr bool IsNegationPrefix(char c) {
   return c == '(' || c == '-' || c == '*' || c == '+' || c == '^';
 }
 
@@ -59,16 +59,36 @@ constexpr uint8_t NotAfter[] = {
 };
 static_assert(sizeof NotAfter == Close + 1, "a row for each kind");
 
-// The kind of position i of WorkString; EdgeOf outside it.
-Neighbour NeighbourAt(int i) {
-  if (i < 1 || i > WorkString.Length) return EdgeOf;
-  char c = WorkString.At(i);
+constexpr Neighbour KindOf(char c) {
   if (IsOperator(c)) return Operator;
   if (c == NegationMark) return Negation;
   if (IsFunctionLetter(c)) return Letter;
   if (IsSlotCode(c)) return Slot;
   if (c == '(') return Open;
   return c == ')' ? Close : OtherCharacter;
+}
+
+// The kinds of the characters from "(" to "^" (the parentheses, the operators
+// and the letters), looked up; above them only slot codes have a kind.
+constexpr char FirstLookedUp = '(';
+constexpr char LastLookedUp = '^';
+struct KindTable {
+  Neighbour Of[LastLookedUp - FirstLookedUp + 1];
+};
+constexpr KindTable LookedUpKinds = [] {
+  KindTable table = {};
+  for (int c = FirstLookedUp; c <= LastLookedUp; ++c)
+    table.Of[c - FirstLookedUp] = KindOf(static_cast<char>(c));
+  return table;
+}();
+static_assert(KindOf(FirstLookedUp - 1) == OtherCharacter && IsSlotCode(FirstSlotCode));
+
+// The kind of position i of WorkString; EdgeOf outside it.
+Neighbour NeighbourAt(int i) {
+  if (i < 1 || i > WorkString.Length) return EdgeOf;
+  char c = WorkString.At(i);
+  if (c >= FirstLookedUp && c <= LastLookedUp) return LookedUpKinds.Of[c - FirstLookedUp];
+  return IsSlotCode(c) ? Slot : OtherCharacter;
 }
 
 // True when the length characters of WorkString from position equal word.
