@@ -18,7 +18,7 @@ constexpr int32_t PowerLoopLimit = 32767;
 }
 
 // The value of the slot whose code stands at position in GroupText.
-Real OperandAt(int position) {
+const Real& OperandAt(int position) {
   if (position < 1 || position > GroupText.Length) Malformed();
   return SlotValue(static_cast<uint8_t>(GroupText.At(position)));
 }
@@ -84,8 +84,8 @@ bool ComputeOperator(char op, const Real& a, const Real& b, Real& result) {
 
 // Replaces "a op b" at position (of op) in GroupText by one new slot.
 bool ReduceOperator(int position) {
-  Real a = OperandAt(position - 1);
-  Real b = OperandAt(position + 1);
+  const Real& a = OperandAt(position - 1);
+  const Real& b = OperandAt(position + 1);
   Real value;
   if (!ComputeOperator(GroupText.At(position), a, b, value)) return false;
   GroupText.Set(position - 1, static_cast<char>(NewSlotHolding(value)));

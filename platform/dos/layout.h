@@ -8,7 +8,7 @@
 // MEMORY.md) plus the reserve for the BIOS and other programs' interrupt
 // handlers (ZENTROX_HOOK_STACK_RESERVE), no more. The link fails, and names the
 // size needed, when a change of the code makes the worst case deeper.
-#define HookStackSize 1332
+#define HookStackSize 1324
 
 // The Registers struct of platform.h, as the assembly reads and writes it.
 #define RegistersAx 0
