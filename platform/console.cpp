@@ -137,10 +137,9 @@ void SetWindow(int x1, int y1, int x2, int y2) {
 }
 
 void MoveCursor(int column, int row) {
-  if (column < 1 || row < 1 || column > Window.Right - Window.Left + 1 ||
-      row > Window.Bottom - Window.Top + 1)
-    return;
-  PlaceCursor(Window.Left + column - 1, Window.Top + row - 1);
+  int x = Window.Left + column - 1;
+  int y = Window.Top + row - 1;
+  if (column >= 1 && row >= 1 && x <= Window.Right && y <= Window.Bottom) PlaceCursor(x, y);
 }
 
 // Not inlined: a copy in each caller, and a deeper stack there, cost more than
