@@ -198,7 +198,6 @@ void CoverScreen() {
 void UncoverScreen() {
   RestoreHelpScreen();
   SetCursorShape(UnderlineCursor);
-  SetScreenWindow();
   SetInteriorWindow();
   SetTextColour(LightGray);
 }
