@@ -17,7 +17,7 @@ uint8_t SavedCursorRow = 0;
 namespace {
 
 bool IsHotKey(uint16_t key) {
-  return (key >> 8) == HotKey.Scan && (key & 0xFF) == HotKey.Character;
+  return key == KeyWord(HotKey.Scan, HotKey.Character);
 }
 
 void OpenCalculator() {

@@ -8,8 +8,8 @@
 
 // The key that opens the calculator: character code (always 0) and scan code.
 struct HotKeyCodes {
-  uint16_t Character;
-  uint16_t Scan;
+  uint8_t Character;
+  uint8_t Scan;
 };
 
 constexpr uint16_t HotKeyDefaultScan = AltCScan;

@@ -330,7 +330,7 @@ StartupCode void JoinFreeBlocks() {
       WriteLine(InvalidParametersText);
       Terminate(0);
     }
-    HotKey.Scan = static_cast<uint16_t>(value);
+    HotKey.Scan = static_cast<uint8_t>(value);
     numberRead = true;
   }
 
