@@ -62,10 +62,12 @@ void WritePrompt() {
   MoveCursor(FieldColumn, FieldRow);
 }
 
-// Deletes the character at position; a blank enters at position 50.
+// Deletes the character at position; a blank enters at position 50 (InputLine
+// is always full, so its length stays).
 void DeleteAt(int position) {
-  InputLine.Delete(position, 1);
-  InputLine.Append(' ');
+  for (int i = position; i < LineCapacity; ++i)
+    InputLine.Set(i, InputLine.At(i + 1));
+  InputLine.Set(LineCapacity, ' ');
 }
 
 // Alt-P: the result row's text without its leading blanks (the row's own, and
@@ -89,7 +91,11 @@ void NextAngleMode() {
 void TypeCharacter(char c) {
   if (InsertMode) {
     if (LastUsedPosition() < TypedCapacity) {
-      InputLine.Insert(CursorPos, c); // the character pushed past position 50 is lost
+      // InputLine is always full: the characters from CursorPos on move one place
+      // right, and the one pushed past position 50 is lost.
+      for (int i = LineCapacity; i > CursorPos; --i)
+        InputLine.Set(i, InputLine.At(i - 1));
+      InputLine.Set(CursorPos, c);
       RewriteField();
       ++CursorPos;
       return;
