@@ -44,7 +44,6 @@ LEVERS = [
     ("-fno-tree-sra", "aggregates not split into scalars", True, ["-ftree-sra"]),
     ("-fno-tree-tail-merge", "no merging of equal tails", True, ["-ftree-tail-merge"]),
     ("-fno-expensive-optimizations", "fewer minor rewrites", True, ["-fexpensive-optimizations"]),
-    ("-fno-tree-dominator-opts", "no dominator-based rewriting", True, ["-ftree-dominator-opts"]),
     ("-fno-tree-slsr", "no straight-line strength reduction", True, ["-ftree-slsr"]),
     ("-freg-struct-return", "small structures returned in registers", True, ["-fpcc-struct-return"]),
     ("-fno-shrink-wrap", "prologues at the entry", True, ["-fshrink-wrap"]),
@@ -60,6 +59,7 @@ LEVERS = [
     ("-fno-caller-saves", "no caller-saved registers across calls", False, ["-fno-caller-saves"]),
     ("-fno-thread-jumps", "no jump threading", False, ["-fno-thread-jumps"]),
     ("-fconserve-stack", "smaller frames", False, ["-fconserve-stack"]),
+    ("-fno-tree-dominator-opts", "no dominator-based rewriting", False, ["-fno-tree-dominator-opts"]),
     ("-fno-early-inlining", "no inlining before the whole-program passes", False,
      ["-fno-early-inlining"]),
 ]
