@@ -7,6 +7,13 @@
 // program (which, inside the keyboard hook, would end the interrupted one).
 #include "platform/platform.h"
 
-void FatalRunError(uint16_t) {
+// Always inlined at the link (its one caller is in another source), so that
+// no empty function is left behind whatever the flags (the assembly post-pass's
+// check refuses a function that does not return); while this file is compiled
+// alone gcc cannot tell that it will be.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+[[gnu::always_inline]] void FatalRunError(uint16_t) {
   __builtin_unreachable();
 }
+#pragma GCC diagnostic pop
