@@ -22,6 +22,11 @@ inline constexpr Real RealOne = {{129, 0, 0, 0, 0, 0}};
 inline constexpr Real DegreesFactor = {{0x86, 0x1B, 0xD3, 0xE0, 0x2E, 0x65}};
 inline constexpr Real GradiansFactor = {{0x86, 0x57, 0x5C, 0xDD, 0xA5, 0x7E}};
 
+// e^80 as the exponential rounds it (a test holds it to Exponential(80)): the
+// limit of the range guards, set by every fresh pop-up without the cost of the
+// series.
+inline constexpr Real RangeLimitValue = {{0xF4, 0x28, 0xCC, 0xCD, 0xBB, 0x2A}};
+
 // Arguments go by reference where the callers are many: in the DOS build a copy
 // of a Real costs more code than its address.
 

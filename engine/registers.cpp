@@ -13,7 +13,7 @@ ScratchStorage WorkText GroupText;
 ScratchStorage LineString ExpressionText;
 char TargetRegister = ' ';
 Real AngleFactor = DegreesFactor;
-Real RangeLimit = RealZero;
+Real RangeLimit = RangeLimitValue;
 uint16_t ErrorCode = 0;
 
 Real& RegisterOf(char letter) {
@@ -54,10 +54,8 @@ Real& SlotValue(uint8_t code) {
   return SlotTable[code - FirstSlotCode];
 }
 
-// Not inlined into the pop-up: the DOS build aligns the temporary of the result to
-// 16 bytes, and the pop-up's frame, on the calculator's stack, would be aligned too.
-NotInlined void ComputeRangeLimit() {
-  RangeLimit = Exponential(RangeExponent);
+void ComputeRangeLimit() {
+  RangeLimit = RangeLimitValue;
 }
 
 Real ResultOfEvaluation() {

@@ -471,8 +471,12 @@ TEST(SumExceedsLimitTest, DecidesWithoutTheSumWhileBothLieWithin) {
 }
 
 // The logarithms the guards and LOG take as constants are those NaturalLog
-// gives: ln 80, ln 10, and ln RangeLimit, which is 80 itself.
+// gives: ln 80, ln 10, and ln RangeLimit, which is 80 itself; the range limit a
+// fresh pop-up sets is e^80 as Exponential gives it.
 TEST(GuardConstantsTest, AreTheLogarithmsNaturalLogGives) {
+  EXPECT_TRUE(SameBits(RangeLimitValue, Exponential(RangeExponent)));
+  ComputeRangeLimit();
+  EXPECT_TRUE(SameBits(RangeLimit, Exponential(RangeExponent)));
   EXPECT_TRUE(SameBits(RangeExponentLog, NaturalLog(RangeExponent)));
   EXPECT_TRUE(SameBits(Ln10, NaturalLog(RealFromInteger(10))));
   EXPECT_TRUE(SameBits(NaturalLog(Exponential(RangeExponent)), RangeExponent));
