@@ -111,28 +111,59 @@ STACK_MOVES = re.compile(r"^(pushl\s+%ebp|popl\s+%ebp|movl\s+%esp,\s*%ebp|movl\s
                          r"movl\s+%ebp,\s*-\d+\(%ebp\))$")
 
 
+REALIGN = re.compile(r"andl\s+\$-\d+,\s*%esp")
+# ESP set back from the frame pointer, on the way out of the function.
+RESTORE = re.compile(r"leal\s+-?\d+\(%ebp\),\s*%esp|movl\s+%ebp,\s*%esp|leave")
+LABEL = re.compile(r"[\w.$]+:")
+EXIT = re.compile(r"(j[a-z]+|loop[a-z]*|call[a-z]*|[il]?ret[a-z]*)\b.*")
+
+
+def realigned_lines(code, frame):
+    """For each instruction of a function's code, whether ESP stands realigned
+    there: the function's straight-line start (the frame prologue, before any
+    label or branch) rounds ESP down (`andl $-16, %esp`) and nothing since has
+    set ESP back from EBP. From a realigned ESP the arguments lie at a distance
+    the program only knows at run time, so no offset from it, or from a copy
+    of it, names one: gcc reaches them through EBP."""
+    realigned, now, start, marks = False, False, True, []
+    for text in code:
+        if LABEL.fullmatch(text):
+            start, now = False, realigned
+        elif start and frame and REALIGN.fullmatch(text):
+            realigned = now = True
+        elif RESTORE.fullmatch(text):
+            now = False
+        if EXIT.fullmatch(text):
+            start = False
+        marks.append(now)
+    return marks
+
+
 def reads_stack_arguments(lines, f):
     """Whether f may read anything above its return address in a way that a
     16-bit call would change. Its arguments can be reached through ESP or EBP
     only. Where EBP is the frame pointer from the function's first
-    instructions, gcc reaches every argument through EBP (ESP then addresses
-    locals and outgoing arguments alone), at EBP+8 and up: f.arguments tells
-    whether there are such reads, which a 16-bit call moves to EBP+6. Any other
-    use of EBP's or ESP's value than the frame and stack moves, an ESP-based
-    operand without the frame prologue first, or a read of EBP+4 to EBP+7 (the
-    return address) keeps f as it is."""
+    instructions, gcc reaches every argument through EBP, at EBP+8 and up:
+    f.arguments tells whether there are such reads, which a 16-bit call moves
+    to EBP+6. ESP and its copies then address locals and outgoing arguments,
+    but nothing proves that they never reach above the frame (an argument two
+    bytes off under a 16-bit call) unless ESP stands realigned, where no
+    constant offset from it reaches an argument. Any other use of EBP's or
+    ESP's value than the frame and stack moves, an ESP-based operand or a
+    copy of ESP where ESP does not stand realigned in the frame, or a read of
+    EBP+4 to EBP+7 (the return address) keeps f as it is."""
     code = [t for _, t, _ in body(lines, f)]
     f.frame = (len(code) >= 2 and re.fullmatch(r"pushl\s+%ebp", code[0]) is not None
                and re.fullmatch(r"movl\s+%esp,\s*%ebp", code[1]) is not None)
     f.arguments = False
-    for text in code:
+    for text, realigned in zip(code, realigned_lines(code, f.frame)):
         if STACK_MOVES.match(text) or not re.search(r"%e?[sb]p\b", text):
             continue
-        if f.frame and re.fullmatch(r"movl\s+%esp,\s*%e[a-z]{2}", text):
+        if realigned and re.fullmatch(r"movl\s+%esp,\s*%e[a-z]{2}", text):
             continue  # the address of a local or of outgoing arguments
         for m in MEMORY.finditer(text):
             regs = (m.group("base"), m.group("index"))
-            if "%esp" in regs and (not f.frame or m.group("base") != "%esp"):
+            if "%esp" in regs and (not realigned or m.group("base") != "%esp"):
                 return True
             if "%ebp" in regs:
                 if not re.fullmatch(r"-?\d*", m.group("disp")):

@@ -108,6 +108,13 @@ class NearCalls(unittest.TestCase):
         self.assertEqual(lines_of(out, "f")[2:4], ["movl 6(%bp), %eax", "leal 10(%bp), %esi"])
         self.assertIn("callw f", lines_of(out, "g"))
 
+    def test_a_realigned_frame_passes_a_local_by_a_copy_of_esp(self):
+        # As ComputeRangeLimit: from a realigned ESP no offset reaches an argument.
+        f = function("f", "pushl\t%ebp", "movl\t%esp, %ebp", "andl\t$-16, %esp", "subl\t$16, %esp",
+                     "movl\t%esp, %eax", "call\tg", "movl\t4(%esp), %edx", "leave", frame=False)
+        near, _ = self.near(f, function("g"), function("h", "call\tf"))
+        self.assertIn("f", near)
+
     def test_what_keeps_the_32_bit_call(self):
         cases = {
             "reads its return address": function("f", "movl\t4(%ebp), %eax"),
@@ -118,6 +125,16 @@ class NearCalls(unittest.TestCase):
             "uses EBP's value": function("f", "movl\t%ebp, %eax"),
             "reads through ESP without a frame": function("f", "movl\t4(%esp), %eax", frame=False),
             "copies ESP without a frame": function("f", "movl\t%esp, %eax", frame=False),
+            # ESP is EBP here: 8 above it is the first argument, 6 under a 16-bit call.
+            "reads an argument through a copy of ESP": function("f", "movl\t%esp, %eax",
+                                                                "movl\t8(%eax), %eax"),
+            "reads an argument through ESP": function("f", "movl\t8(%esp), %eax"),
+            "copies ESP once the realigned stack is set back": function(
+                "f", "pushl\t%ebx", "andl\t$-16, %esp", "leal\t-4(%ebp), %esp", "movl\t%esp, %eax",
+                "movl\t12(%eax), %eax", "popl\t%ebx"),
+            "realigns its stack only on one path": function(
+                "f", "testl\t%eax, %eax", "je\t.L1", "andl\t$-16, %esp", ".L1:", "movl\t%esp, %eax",
+                "movl\t8(%eax), %eax", "leave"),
             "pops its arguments": function("f", "ret\t$4"),
             "returns in a way not understood": function("f", "rep; ret"),
             # The target returns for f, 32-bit (RaiseInterrupt's retl) or in
@@ -183,11 +200,18 @@ class Check(unittest.TestCase):
         function("leaf", "movw\t%dx, 2(%ebx)", "leal\t-6(%ebp), %eax"),
         function("reader", "movl\t8(%ebp), %eax"),
         function("kept", "movl\t4(%esp), %eax", frame=False),
+        # Its argument through a copy of ESP, in a frame without locals and in a
+        # realigned one set back; a realigned frame's copy passes a local.
+        function("copied", "movl\t%esp, %eax", "movl\t8(%eax), %eax"),
+        function("unwound", "pushl\t%ebx", "andl\t$-16, %esp", "leal\t-4(%ebp), %esp", "movl\t%esp, %eax",
+                 "movl\t12(%eax), %eax", "popl\t%ebx"),
+        function("aligned", "pushl\t%ebp", "movl\t%esp, %ebp", "andl\t$-16, %esp", "subl\t$16, %esp",
+                 "movl\t%esp, %eax", "call\tleaf", "movl\t4(%esp), %edx", "leave", frame=False),
         # Tail jumps to what returns 32-bit: an assembly routine, a pointer.
         function("raising", "movl\t$22, %eax", "jmp\tRaise", frame=False, ret=False),
         function("pointer", "movl\tHandler, %edx", "jmp\t*%edx", frame=False, ret=False),
-        function("start", "call\tleaf", "pushl\t$1", "call\treader", "call\tkept", "popl\t%eax",
-                 "call\traising", "call\tpointer"),
+        function("start", "call\tleaf", "pushl\t$1", "call\treader", "call\tkept", "call\tcopied",
+                 "call\tunwound", "popl\t%eax", "call\taligned", "call\traising", "call\tpointer"),
     )
     # An assembly object linked with the program, as interrupts.S is.
     ASSEMBLY = "\t.code16gcc\n\t.text\n\t.globl\tRaise\nRaise:\n\tretl\n\t.data\n\t.globl\tHandler\nHandler:\n\t.long\tRaise\n"
@@ -209,10 +233,11 @@ class Check(unittest.TestCase):
     def run_check(self, change=None, source=SOURCE):
         out, counts = asmpass.rewrite(source, {"start"})
         self.assertEqual((counts["near calls"], counts["near returns"], counts["moved arguments"]),
-                         (2, 2, 1))
-        if change:
-            self.assertIn(change[0], out)
-            out = out.replace(change[0], change[1], 1)
+                         (4, 3, 1))
+        # One replacement, or several that together make one wrong rewrite.
+        for old, new in [change] if change and isinstance(change[0], str) else change or []:
+            self.assertIn(old, out)
+            out = out.replace(old, new, 1)
         with tempfile.TemporaryDirectory() as folder:
             return self.build(folder, out, source)
 
@@ -230,6 +255,12 @@ class Check(unittest.TestCase):
             "a LEA outside the frame": ("leal\t-6(%bp), %eax", "leal\t-6(%bx), %eax"),
             "a 16-bit call of a tail jump to an assembly routine": ("call\traising", "callw\traising"),
             "a 16-bit call of an indirect tail jump": ("call\tpointer", "callw\tpointer"),
+            "a 16-bit function reading its argument through a copy of ESP": [
+                ("call\tcopied", "callw\tcopied"),
+                ("8(%eax), %eax\n\tpopl\t%ebp\n\tret", "8(%eax), %eax\n\tpopl\t%ebp\n\tretw")],
+            "a 16-bit function reading its argument through ESP set back": [
+                ("call\tunwound", "callw\tunwound"),
+                ("%ebx\n\tpopl\t%ebp\n\tret", "%ebx\n\tpopl\t%ebp\n\tretw")],
         }.items():
             with self.subTest(why):
                 result = self.run_check(change)

@@ -26,8 +26,10 @@ assembly sources linked with it.
 3. A function returning 16-bit or called 16-bit reads its arguments only
    through BP, set up as frame pointer first: no BP-based operand at BP+4 or
    BP+5 (the return address), no other use of BP's or SP's value than the
-   frame and stack moves; without the frame prologue first, no BP-based
-   operand from BP+4 up and no use of SP.
+   frame and stack moves, SP-based operands and copies of SP only where SP
+   stands realigned (rounded down at the start, not yet set back from BP);
+   without the frame prologue first, no BP-based operand from BP+4 up and no
+   use of SP.
 4. A function whose address is taken, or that an assembly object refers to,
    returns 32-bit.
 """
@@ -240,21 +242,50 @@ STACK_MOVES = re.compile(r"(push|pop)\s+%ebp|mov\s+%esp,%ebp|mov\s+%ebp,%esp|lea
                          r"mov\s+%ebp,-0x[0-9a-f]+\(%e?bp\)")
 
 
+REALIGN = re.compile(r"and\s+\$0xf+[0-9a-f]*,%esp")
+RESTORE = re.compile(r"lea\s+-0x[0-9a-f]+\(%e?bp\),%esp|mov\s+%ebp,%esp|leave[wl]?")
+
+
+def realigned_at(insns, frame):
+    """For each instruction, whether ESP stands realigned there: the
+    straight-line start of the function (before any branch or branch target)
+    rounds ESP down, and nothing since has set it back from BP. From there the
+    arguments lie at a distance only known at run time: no offset from ESP, or
+    from a copy of it, reaches one."""
+    words = [insn.text.split() for insn in insns]
+    targets = {int(w[1], 16) for insn, w in zip(insns, words) if insn.mnemonic.startswith(("j", "loop"))
+               and len(w) > 1 and re.fullmatch(r"[0-9a-f]+", w[1])}
+    realigned, now, start, marks = False, False, True, []
+    for insn in insns:
+        text = insn.text.split("#")[0].strip()
+        if insn.address in targets:
+            start, now = False, realigned
+        if start and frame and REALIGN.fullmatch(text):
+            realigned = now = True
+        elif RESTORE.fullmatch(text):
+            now = False
+        if insn.mnemonic.startswith(("j", "loop", "call", "ret", "lret", "iret")):
+            start = False
+        marks.append(now)
+    return marks
+
+
 def reads_above_return(insns):
     """Check 3 on one function's instructions: the first that may read above
     the return address, or None. Arguments are reached through SP or BP only;
-    with the frame prologue first, through BP only."""
+    with the frame prologue first, through BP only, and SP or a copy of it
+    addresses nothing but where SP stands realigned in the frame."""
     frame = starts_frame(insns)
-    for insn in insns:
+    for insn, realigned in zip(insns, realigned_at(insns, frame)):
         text = insn.text.split("#")[0].strip()
         if STACK_MOVES.fullmatch(text) or not re.search(r"%e?[sb]p\b", text):
             continue
-        if frame and re.fullmatch(r"mov\s+%esp,%e[a-z]{2}", text):
+        if realigned and re.fullmatch(r"mov\s+%esp,%e[a-z]{2}", text):
             continue  # the address of a local or of outgoing arguments
         for m in MEMORY.finditer(text):
             regs = m.group(3).split(",")
             if "%esp" in regs or "%sp" in regs:
-                if not frame or regs[0] not in ("%esp", "%sp"):
+                if not realigned or regs[0] not in ("%esp", "%sp"):
                     return insn
             if "%bp" in regs or "%ebp" in regs:
                 disp = m.group(2)
