@@ -169,6 +169,16 @@ def at_prompt(shot):
     return shot.row(shot.cursor.row).rstrip() == "A:\\>" and shot.cursor.column == 5
 
 
+# APPS720.IMG's programs on the PATH, Zentrox installed quietly, a clear screen.
+APPS_COMMANDS = ["set PATH=A:\\FDOS", "ZENTROX NS", "cls"]
+
+
+def open_vim(pc, document):
+    """VIM started at the prompt on a new file, ready for the first key."""
+    pc.type(f"vim {document}\r")
+    pc.wait_screen("[New File]", "VIM with a new file")
+
+
 def result_at(shot, row):
     """The text of the window's interior at `row`, without the blanks after it."""
     return shot.text(39, row, 40).rstrip()
@@ -709,8 +719,8 @@ class ProgramsTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        commands = ["set PATH=A:\\FDOS", "ZENTROX NS", "cls"]
-        with machine(["ZENTROX"], commands, image="APPS720.IMG", config=HIGH_CONFIG) as pc:
+        with machine(["ZENTROX"], APPS_COMMANDS, image="APPS720.IMG",
+                     config=HIGH_CONFIG) as pc:
             pc.expect(END_MARK)
             prompt = pc.wait_screen(at_prompt, "FreeCOM's prompt")
             open_calculator(pc)
@@ -729,8 +739,7 @@ class ProgramsTest(unittest.TestCase):
             cls.debug_row = debug.cursor.row
             pc.type("q\rcls\r")
             pc.wait_screen(at_prompt, "FreeCOM's prompt after DEBUG")
-            pc.type(f"vim {cls.DOCUMENT}\r")
-            pc.wait_screen("[New File]", "VIM with a new file")
+            open_vim(pc, cls.DOCUMENT)
             pc.type("ihello")
             editing = pc.wait_screen(lambda s: s.text(1, 1, 5) == "hello" and cursor_at(s, 1, 6),
                                      "the first word in VIM")
@@ -772,12 +781,11 @@ class EditorPickAndPutTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        commands = ["set PATH=A:\\FDOS", "ZENTROX NS", "cls"]
-        with machine(["ZENTROX"], commands, image="APPS720.IMG", config=HIGH_CONFIG) as pc:
+        with machine(["ZENTROX"], APPS_COMMANDS, image="APPS720.IMG",
+                     config=HIGH_CONFIG) as pc:
             pc.expect(END_MARK)
             pc.wait_screen(at_prompt, "FreeCOM's prompt")
-            pc.type(f"vim {cls.DOCUMENT}\r")
-            pc.wait_screen("[New File]", "VIM with a new file")
+            open_vim(pc, cls.DOCUMENT)
             pc.type("i" + cls.LINE)
             cls.typed = pc.wait_screen(lambda s: s.text(1, 1, len(cls.LINE)) == cls.LINE
                                        and cursor_at(s, 1, 1 + len(cls.LINE)), "the line in VIM")
